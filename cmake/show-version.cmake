@@ -1,0 +1,13 @@
+# Prints the 32-bit little-endian version field at offset 4 of MAP: cmake -DMAP=... -DWHEN=... -P
+file(READ "${MAP}" field OFFSET 4 LIMIT 4 HEX)
+string(LENGTH "${field}" digits)
+if(NOT digits EQUAL 8)
+    message(FATAL_ERROR "${MAP} is too short to hold a version field")
+endif()
+set(big_endian "")
+foreach(at 6 4 2 0)
+    string(SUBSTRING "${field}" ${at} 2 byte)
+    string(APPEND big_endian "${byte}")
+endforeach()
+math(EXPR version "0x${big_endian}")
+message(STATUS "${MAP}: version field ${WHEN}: ${version}")
