@@ -1,0 +1,88 @@
+#include "child.hpp"
+
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int open_capture(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path.string());
+    return fd;
+}
+
+} // namespace
+
+int seen_status(int status)
+{
+    return status & 0xff;
+}
+
+Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
+                   const fs::path& capture_dir, std::chrono::seconds limit)
+{
+    const fs::path out_path = capture_dir / "stdout";
+    const fs::path err_path = capture_dir / "stderr";
+    const int out = open_capture(out_path);
+    const int err = open_capture(err_path);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const std::string dir = cwd.string();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0)
+            ::_exit(126);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+
+    Finished finished;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int wait_status = 0;
+    while (::waitpid(pid, &wait_status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wait_status, 0);
+            finished.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    finished.status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    finished.out = slurp(out_path);
+    finished.err = slurp(err_path);
+    return finished;
+}
+
+} // namespace e2e

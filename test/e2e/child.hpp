@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Finished {
+    bool timed_out = false;
+    int status = 0; // as a calling shell or script sees it
+    std::string out;
+    std::string err;
+};
+
+// Runs command[0] with the rest as its arguments, in folder cwd, with no input. Its standard
+// streams are captured through files in capture_dir, the way a build script redirects them. A
+// child still running after limit is killed, so a tool that blocks fails the test instead of
+// hanging it.
+Finished run_child(const std::vector<std::string>& command, const std::filesystem::path& cwd,
+                   const std::filesystem::path& capture_dir, std::chrono::seconds limit);
+
+// The status a caller sees when the tool's entry function returns status.
+int seen_status(int status);
+
+} // namespace e2e

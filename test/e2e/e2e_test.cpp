@@ -1,0 +1,418 @@
+// The tool's whole contract, seen from outside: a real verstamp runs as a child process, and each
+// case checks its exit status, the exact bytes of its standard output and standard error, and the
+// files afterwards.
+//
+//   verstamp_e2e_test --verstamp=PATH [gtest flags]
+
+#include "child.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+fs::path tool; // the executable under test, from --verstamp=
+
+constexpr std::chrono::seconds time_limit{60};
+
+// The contract's texts, spelt out here rather than taken from the tool's own table, so that a
+// changed byte there fails here.
+const std::string usage = "\nThis program needs to modify your bsp file!\n"
+                          "Use this tool as the last compilation tool!\n"
+                          "\nUSAGE EXAMPLE: verstamp.exe \"c:\\velm\\main\\maps\\mp_mymap.bsp\"\n";
+const std::string upgraded = "\nBSP upgraded to version 47!\n";
+
+const std::string map_bytes = "VSMP\x2e\0\0\0\x10\0\0\0\x20\0\0\0compiled map data, not a header"s;
+const std::string sparse_tail = "end of a big map";
+constexpr std::uintmax_t five_gib = std::uintmax_t{5} << 30;
+
+enum class Made { file, directory, fifo, symlink, sparse };
+
+struct Item {
+    std::string path; // relative to the case's folder
+    Made made = Made::file;
+    std::string bytes = map_bytes; // a sparse file's first bytes
+    std::optional<fs::perms> perms = std::nullopt;
+    std::string target = {}; // a symlink's
+};
+
+enum class After { stamped, unchanged, absent, still_a_link };
+
+struct Check {
+    std::string path;
+    After after;
+};
+
+enum class Who {
+    owner,        // whoever runs the tests
+    unprivileged, // a user that file permissions apply to, even when the tests run as root
+};
+
+// Texts and arguments may hold {dir}, the case's folder as an absolute path. The tool runs in that
+// folder, so a relative argument names a file in it.
+struct Case {
+    std::string name;
+    std::vector<Item> made = {};
+    std::vector<std::string> args = {};
+    int status = -1;
+    std::string out = {};
+    std::string err = {};
+    std::vector<Check> checks = {};
+    Who who = Who::owner;
+    int runs = 1;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all = {
+        {.name = "no_argument", .args = {}, .err = usage},
+        {.name = "two_arguments_leave_the_map_alone",
+         .made = {{"map.bsp"}},
+         .args = {"map.bsp", "map.bsp"},
+         .err = usage,
+         .checks = {{"map.bsp", After::unchanged}}},
+        {.name = "map_by_absolute_path",
+         .made = {{"map.bsp"}},
+         .args = {"{dir}/map.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"map.bsp", After::stamped}}},
+        {.name = "map_by_relative_path",
+         .made = {{"maps/map.bsp"}},
+         .args = {"maps/map.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"maps/map.bsp", After::stamped}}},
+        {.name = "second_run_stamps_again",
+         .made = {{"map.bsp"}},
+         .args = {"map.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"map.bsp", After::stamped}},
+         .runs = 2},
+        {.name = "short_file_grows_to_five_bytes",
+         .made = {{"short.bsp", Made::file, "ab"}},
+         .args = {"short.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"short.bsp", After::stamped}}},
+        {.name = "missing_path_is_not_created",
+         .args = {"{dir}/missing.bsp"},
+         .err = "Can't open {dir}/missing.bsp\n",
+         .checks = {{"missing.bsp", After::absent}}},
+        {.name = "relative_path_echoed_as_typed",
+         .made = {{"maps", Made::directory}},
+         .args = {"./maps/../missing.bsp"},
+         .err = "Can't open ./maps/../missing.bsp\n",
+         .checks = {{"missing.bsp", After::absent}}},
+        {.name = "empty_argument", .args = {""}, .err = "Can't open \n"},
+        {.name = "directory",
+         .made = {{"maps", Made::directory}},
+         .args = {"maps"},
+         .err = "Can't open maps\n"},
+        {.name = "blanks_and_non_ascii_letters",
+         .made = {{"my maps/карта 地図 é.bsp"}},
+         .args = {"my maps/карта 地図 é.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"my maps/карта 地図 é.bsp", After::stamped}}},
+        {.name = "blanks_and_non_ascii_letters_missing",
+         .args = {"{dir}/Андрей/my map 日本.bsp"},
+         .err = "Can't open {dir}/Андрей/my map 日本.bsp\n",
+         .checks = {{"Андрей", After::absent}}},
+        {.name = "printf_conversions_in_a_name_stamped",
+         .made = {{"x%s%n%d.bsp"}},
+         .args = {"x%s%n%d.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"x%s%n%d.bsp", After::stamped}}},
+        {.name = "printf_conversions_in_a_name_echoed",
+         .args = {"%s%n%x%p%%.bsp"},
+         .err = "Can't open %s%n%x%p%%.bsp\n",
+         .checks = {{"%s%n%x%p%%.bsp", After::absent}}},
+        {.name = "option_lookalike_is_a_path",
+         .args = {"--help"},
+         .err = "Can't open --help\n",
+         .checks = {{"--help", After::absent}}},
+    };
+    // These need POSIX to set up: symlinks, permission bits, device files, FIFOs.
+    const std::vector<Case> posix = {
+        {.name = "symlink_stamps_its_target",
+         .made = {{"map.bsp"}, {"link.bsp", Made::symlink, "", std::nullopt, "map.bsp"}},
+         .args = {"link.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"map.bsp", After::stamped}, {"link.bsp", After::still_a_link}}},
+        {.name = "dangling_symlink_creates_nothing",
+         .made = {{"link.bsp", Made::symlink, "", std::nullopt, "gone.bsp"}},
+         .args = {"link.bsp"},
+         .err = "Can't open link.bsp\n",
+         .checks = {{"gone.bsp", After::absent}, {"link.bsp", After::still_a_link}}},
+        {.name = "read_only_file_refused",
+         .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0444)}},
+         .args = {"map.bsp"},
+         .err = "Can't open map.bsp\n",
+         .checks = {{"map.bsp", After::unchanged}},
+         .who = Who::unprivileged},
+        {.name = "unreadable_file_refused",
+         .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0222)}},
+         .args = {"map.bsp"},
+         .err = "Can't open map.bsp\n",
+         .checks = {{"map.bsp", After::unchanged}},
+         .who = Who::unprivileged},
+        {.name = "writable_file_stamped_by_the_same_user",
+         .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0666)}},
+         .args = {"map.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"map.bsp", After::stamped}},
+         .who = Who::unprivileged},
+        {.name = "full_device_fails_the_write",
+         .args = {"/dev/full"},
+         .err = "Can't write /dev/full\n"},
+        {.name = "fifo_cannot_be_positioned",
+         .made = {{"pipe.bsp", Made::fifo}},
+         .args = {"pipe.bsp"},
+         .err = "Can't write pipe.bsp\n"},
+        {.name = "sparse_5_gib_file_stamped_in_place",
+         .made = {{"big.bsp", Made::sparse}},
+         .args = {"big.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"big.bsp", After::stamped}}},
+    };
+#ifndef _WIN32
+    all.insert(all.end(), posix.begin(), posix.end());
+#endif
+    return all;
+}
+
+std::string expand(std::string text, const fs::path& dir)
+{
+    const std::string token = "{dir}";
+    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at))
+        text.replace(at, token.size(), dir.string());
+    return text;
+}
+
+std::string native(std::string text)
+{
+#ifdef _WIN32
+    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, 1, '\r');
+#endif
+    return text;
+}
+
+// What a file should read: its size and the byte ranges that are known, so that a 5 GiB sparse
+// file is checked without reading it whole.
+struct Image {
+    std::uintmax_t size;
+    std::vector<std::pair<std::uintmax_t, std::string>> ranges;
+};
+
+Image image_of(const Item& item)
+{
+    if (item.made == Made::sparse)
+        return {five_gib, {{0, item.bytes}, {five_gib - sparse_tail.size(), sparse_tail}}};
+    return {item.bytes.size(), {{0, item.bytes}}};
+}
+
+Image stamped(Image image)
+{
+    // A file shorter than five bytes grows to take the byte; the gap reads as zeros.
+    std::string& head = image.ranges.front().second;
+    if (head.size() < 5)
+        head.resize(5, '\0');
+    head[4] = '\x2f';
+    image.size = std::max<std::uintmax_t>(image.size, 5);
+    return image;
+}
+
+std::string read_range(const fs::path& path, std::uintmax_t offset, std::size_t size)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+void make(const fs::path& dir, const Item& item)
+{
+    const fs::path path = dir / fs::u8path(item.path);
+    fs::create_directories(path.parent_path());
+    switch (item.made) {
+    case Made::file:
+        std::ofstream(path, std::ios::binary) << item.bytes;
+        break;
+    case Made::directory:
+        fs::create_directory(path);
+        break;
+    case Made::symlink:
+        fs::create_symlink(item.target, path);
+        break;
+    case Made::sparse: {
+        std::ofstream(path, std::ios::binary) << item.bytes;
+        fs::resize_file(path, five_gib);
+        std::fstream tail(path, std::ios::binary | std::ios::in | std::ios::out);
+        tail.seekp(static_cast<std::streamoff>(five_gib - sparse_tail.size()));
+        tail << sparse_tail;
+        break;
+    }
+    case Made::fifo:
+#ifndef _WIN32
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+#endif
+        break;
+    }
+    if (item.perms)
+        fs::permissions(path, *item.perms);
+}
+
+#ifndef _WIN32
+// How to run the tool so that file permissions bind it. As root, setpriv drops to the nobody
+// user; where nobody can't reach the binary or the case folders, it keeps root but takes away
+// the two capabilities that bypass permissions. Either way the checks are real, never skipped.
+std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool, const fs::path& dir)
+{
+    if (::geteuid() != 0)
+        return {};
+    const std::vector<std::string> as_nobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                                "--clear-groups", "--"};
+    std::vector<std::string> probe = as_nobody;
+    probe.push_back(reachable_tool.string());
+    const e2e::Finished seen = e2e::run_child(probe, dir, dir, time_limit);
+    if (seen.status == e2e::seen_status(-1) && seen.err == usage)
+        return as_nobody;
+    return {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--inh-caps=-all", "--"};
+}
+#endif
+
+class Verstamp : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override
+    {
+        // A folder of its own per case and run, open to other users for the unprivileged cases.
+        root_ =
+            fs::temp_directory_path() / ("verstamp-e2e-" + std::to_string(std::random_device{}()));
+        ASSERT_TRUE(fs::create_directory(root_)) << root_ << " exists already";
+        dir_ = root_ / "case";
+        fs::create_directory(dir_);
+        for (const fs::path& p : {root_, dir_})
+            fs::permissions(p, fs::perms(0755));
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::vector<std::string> command(const Case& c)
+    {
+        std::vector<std::string> cmd;
+        fs::path exe = tool;
+#ifndef _WIN32
+        if (c.who == Who::unprivileged) {
+            // A copy beside the case, so an unprivileged user can reach it wherever the build is.
+            exe = root_ / "verstamp";
+            fs::copy_file(tool, exe);
+            fs::permissions(exe, fs::perms(0755));
+            cmd = unprivileged_prefix(exe, dir_);
+        }
+#endif
+        cmd.push_back(exe.string());
+        for (const std::string& arg : c.args)
+            cmd.push_back(expand(arg, dir_));
+        return cmd;
+    }
+
+    fs::path root_;
+    fs::path dir_;
+};
+
+TEST_P(Verstamp, KeepsTheContract)
+{
+    const Case& c = GetParam();
+    for (const Item& item : c.made)
+        ASSERT_NO_FATAL_FAILURE(make(dir_, item));
+    const std::vector<std::string> cmd = command(c);
+
+    for (int run = 1; run <= c.runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const e2e::Finished seen = e2e::run_child(cmd, dir_, root_, time_limit);
+        ASSERT_FALSE(seen.timed_out) << "still running after " << time_limit.count() << " s";
+        EXPECT_EQ(seen.status, e2e::seen_status(c.status));
+        EXPECT_EQ(seen.out, native(expand(c.out, dir_)));
+        EXPECT_EQ(seen.err, native(expand(c.err, dir_)));
+    }
+
+    for (const Item& item : c.made)
+        if (item.perms) // so that the checks below can read what the tool could not
+            fs::permissions(dir_ / fs::u8path(item.path),
+                            fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+
+    for (const Check& check : c.checks) {
+        SCOPED_TRACE(check.path);
+        const fs::path path = dir_ / fs::u8path(check.path);
+        if (check.after == After::absent) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the tool created it";
+            continue;
+        }
+        const Item* item = nullptr;
+        for (const Item& made : c.made)
+            if (made.path == check.path)
+                item = &made;
+        ASSERT_NE(item, nullptr) << "the table checks a file it never made";
+        if (check.after == After::still_a_link) {
+            ASSERT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+            EXPECT_EQ(fs::read_symlink(path), fs::path(item->target));
+            continue;
+        }
+        const Image want =
+            check.after == After::stamped ? stamped(image_of(*item)) : image_of(*item);
+        ASSERT_EQ(fs::file_size(path), want.size);
+        for (const auto& [offset, bytes] : want.ranges)
+            EXPECT_TRUE(read_range(path, offset, bytes.size()) == bytes)
+                << "bytes at offset " << offset << " differ";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Verstamp, ::testing::ValuesIn(cases()),
+                         [](const auto& test) { return test.param.name; });
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const std::string_view flag = "--verstamp=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with(flag))
+            tool = fs::absolute(std::string_view(argv[i]).substr(flag.size()));
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    if (tool.empty() && !listing) {
+        std::cerr << "usage: " << argv[0] << " --verstamp=PATH [gtest flags]\n";
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}
