@@ -22,7 +22,8 @@ void write_text(std::FILE* stream, std::string_view text, std::string_view path)
     std::string line(text);
     if (const auto at = line.find("%s"); at != std::string::npos)
         line.replace(at, 2, path);
-    std::fwrite(line.data(), 1, line.size(), stream);
+    // A message that can't be written has nowhere else to go; the exit status still tells.
+    (void)std::fwrite(line.data(), 1, line.size(), stream);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "child.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +79,11 @@ struct Case {
     Who who = Who::owner;
     int runs = 1;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<Case> cases()
 {
@@ -350,6 +356,30 @@ class Verstamp : public ::testing::TestWithParam<Case> {
     fs::path dir_;
 };
 
+// What the case's folder holds afterwards, item by item.
+void check_after(const fs::path& dir, const Case& c, const Check& check)
+{
+    SCOPED_TRACE(check.path);
+    const fs::path path = dir / fs::u8path(check.path);
+    if (check.after == After::absent) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the tool created it";
+        return;
+    }
+    const auto item = std::find_if(c.made.begin(), c.made.end(),
+                                   [&](const Item& made) { return made.path == check.path; });
+    ASSERT_NE(item, c.made.end()) << "the table checks a file it never made";
+    if (check.after == After::still_a_link) {
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+        EXPECT_EQ(fs::read_symlink(path), fs::path(item->target));
+        return;
+    }
+    const Image want = check.after == After::stamped ? stamped(image_of(*item)) : image_of(*item);
+    ASSERT_EQ(fs::file_size(path), want.size);
+    for (const auto& [offset, bytes] : want.ranges)
+        EXPECT_TRUE(read_range(path, offset, bytes.size()) == bytes)
+            << "bytes at offset " << offset << " differ";
+}
+
 TEST_P(Verstamp, KeepsTheContract)
 {
     const Case& c = GetParam();
@@ -366,35 +396,13 @@ TEST_P(Verstamp, KeepsTheContract)
         EXPECT_EQ(seen.err, native(expand(c.err, dir_)));
     }
 
+    // Give the owner back what the case took away, so the checks can read what the tool could not.
     for (const Item& item : c.made)
-        if (item.perms) // so that the checks below can read what the tool could not
+        if (item.perms)
             fs::permissions(dir_ / fs::u8path(item.path),
                             fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-
-    for (const Check& check : c.checks) {
-        SCOPED_TRACE(check.path);
-        const fs::path path = dir_ / fs::u8path(check.path);
-        if (check.after == After::absent) {
-            EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the tool created it";
-            continue;
-        }
-        const Item* item = nullptr;
-        for (const Item& made : c.made)
-            if (made.path == check.path)
-                item = &made;
-        ASSERT_NE(item, nullptr) << "the table checks a file it never made";
-        if (check.after == After::still_a_link) {
-            ASSERT_TRUE(fs::is_symlink(fs::symlink_status(path)));
-            EXPECT_EQ(fs::read_symlink(path), fs::path(item->target));
-            continue;
-        }
-        const Image want =
-            check.after == After::stamped ? stamped(image_of(*item)) : image_of(*item);
-        ASSERT_EQ(fs::file_size(path), want.size);
-        for (const auto& [offset, bytes] : want.ranges)
-            EXPECT_TRUE(read_range(path, offset, bytes.size()) == bytes)
-                << "bytes at offset " << offset << " differ";
-    }
+    for (const Check& check : c.checks)
+        check_after(dir_, c, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Verstamp, ::testing::ValuesIn(cases()),

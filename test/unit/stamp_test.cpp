@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ struct StampCase {
     std::string after;
 };
 
+void PrintTo(const StampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const std::string older_header = "VSMP\x2e\0\0\0\x10\0\0\0lump data"s;
 
 const std::vector<StampCase> stamp_cases = {
@@ -115,6 +121,11 @@ struct RefusedCase {
     Outcome outcome;
     bool leaves_nothing; // the path must still not exist afterwards
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<RefusedCase> refused_cases()
 {
