@@ -37,7 +37,7 @@ int seen_status(int status)
 }
 
 Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
-                   const fs::path& capture_dir, std::chrono::seconds limit)
+                   const fs::path& capture_dir, std::chrono::seconds limit, bool stdout_closed)
 {
     const fs::path out_path = capture_dir / "stdout";
     const fs::path err_path = capture_dir / "stderr";
@@ -54,8 +54,8 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0)
+        const bool stdout_set = stdout_closed ? ::close(1) == 0 : ::dup2(out, 1) >= 0;
+        if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || !stdout_set || ::dup2(err, 2) < 0)
             ::_exit(126);
         ::execvp(argv[0], argv.data());
         ::_exit(127);

@@ -78,6 +78,7 @@ struct Case {
     std::vector<Check> checks = {};
     Who who = Who::owner;
     int runs = 1;
+    bool stdout_closed = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -190,6 +191,13 @@ std::vector<Case> cases()
          .out = upgraded,
          .checks = {{"map.bsp", After::stamped}},
          .who = Who::unprivileged},
+        // The next file opened takes the free descriptor 1: no message may land in the map.
+        {.name = "closed_stdout_leaves_the_map_intact",
+         .made = {{"map.bsp"}},
+         .args = {"map.bsp"},
+         .status = 0,
+         .checks = {{"map.bsp", After::stamped}},
+         .stdout_closed = true},
         {.name = "full_device_fails_the_write",
          .args = {"/dev/full"},
          .err = "Can't write /dev/full\n"},
@@ -389,7 +397,7 @@ TEST_P(Verstamp, KeepsTheContract)
 
     for (int run = 1; run <= c.runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const e2e::Finished seen = e2e::run_child(cmd, dir_, root_, time_limit);
+        const e2e::Finished seen = e2e::run_child(cmd, dir_, root_, time_limit, c.stdout_closed);
         ASSERT_FALSE(seen.timed_out) << "still running after " << time_limit.count() << " s";
         EXPECT_EQ(seen.status, e2e::seen_status(c.status));
         EXPECT_EQ(seen.out, native(expand(c.out, dir_)));
