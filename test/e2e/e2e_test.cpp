@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -306,7 +305,7 @@ void make(const fs::path& dir, const Item& item)
 // How to run the tool so that file permissions bind it. As root, setpriv drops to the nobody
 // user; where nobody can't reach the binary or the case folders, it keeps root but takes away
 // the two capabilities that bypass permissions. Either way the checks are real, never skipped.
-std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool, const fs::path& dir)
+std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool)
 {
     if (::geteuid() != 0)
         return {};
@@ -314,7 +313,8 @@ std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool, con
                                                 "--clear-groups", "--"};
     std::vector<std::string> probe = as_nobody;
     probe.push_back(reachable_tool.string());
-    const e2e::Finished seen = e2e::run_child(probe, dir, dir, time_limit);
+    const fs::path beside = reachable_tool.parent_path();
+    const e2e::Finished seen = e2e::run_child(probe, beside, beside, time_limit);
     if (seen.status == e2e::seen_status(-1) && seen.err == usage)
         return as_nobody;
     return {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--inh-caps=-all", "--"};
@@ -351,7 +351,7 @@ class Verstamp : public ::testing::TestWithParam<Case> {
             exe = root_ / "verstamp";
             fs::copy_file(tool, exe);
             fs::permissions(exe, fs::perms(0755));
-            cmd = unprivileged_prefix(exe, dir_);
+            cmd = unprivileged_prefix(exe);
         }
 #endif
         cmd.push_back(exe.string());
