@@ -6,24 +6,60 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace verstamp {
 
 namespace {
 
-std::FILE* stream_of(Stream stream)
+using PathText = std::basic_string<PathChar>;
+
+// The path is spliced in by hand, never handed to printf, so "%n" in a file name stays text.
+PathText splice(std::string_view text, std::basic_string_view<PathChar> path)
 {
-    return stream == Stream::out ? stdout : stderr;
+    // The fixed texts are ASCII, so widening them char by char is exact.
+    PathText line(text.begin(), text.end());
+    if (const auto at = text.find("%s"); at != std::string_view::npos)
+        line.replace(at, 2, path);
+    return line;
 }
 
-void write_text(std::FILE* stream, std::string_view text, std::string_view path)
+#ifdef _WIN32
+std::string to_utf8(const std::wstring& text)
 {
-    // The path is spliced in by hand, never handed to printf, so "%n" in a file name stays text.
-    // One write for the whole line keeps it intact in a log that parallel builds share.
-    std::string line(text);
-    if (const auto at = line.find("%s"); at != std::string::npos)
-        line.replace(at, 2, path);
-    // A message that can't be written has nowhere else to go; the exit status still tells.
-    (void)std::fwrite(line.data(), 1, line.size(), stream);
+    const int size = static_cast<int>(text.size());
+    const int needed =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), needed, nullptr, nullptr);
+    return bytes;
+}
+#endif
+
+// One write for the whole line keeps it intact in a log that parallel builds share. A message
+// that can't be written has nowhere else to go; the exit status still tells.
+void write_line(Stream stream, const PathText& line)
+{
+    std::FILE* file = stream == Stream::out ? stdout : stderr;
+#ifdef _WIN32
+    // A console shows UTF-16 as it stands. A pipe or a file gets UTF-8, whatever the code page,
+    // so every letter of a path reaches the log; the text stream still turns \n into \r\n.
+    const HANDLE handle =
+        ::GetStdHandle(stream == Stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode) != 0) {
+        DWORD written = 0;
+        (void)::WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written,
+                              nullptr);
+        return;
+    }
+    const std::string bytes = to_utf8(line);
+#else
+    const std::string& bytes = line;
+#endif
+    (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
 } // namespace
@@ -31,15 +67,15 @@ void write_text(std::FILE* stream, std::string_view text, std::string_view path)
 int report_usage()
 {
     for (const std::string_view text : usage_text)
-        write_text(stderr, text, {});
+        write_line(Stream::err, splice(text, {}));
     return status_failure;
 }
 
-int report(Outcome outcome, const char* path)
+int report(Outcome outcome, const PathChar* path)
 {
     for (const Verdict& verdict : verdicts) {
         if (verdict.outcome == outcome) {
-            write_text(stream_of(verdict.stream), verdict.text, path);
+            write_line(verdict.stream, splice(verdict.text, path));
             return verdict.status;
         }
     }

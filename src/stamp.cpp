@@ -4,10 +4,23 @@
 
 namespace verstamp {
 
-Outcome stamp_version(const char* path)
+namespace {
+
+// "r+b": update in place, never create or truncate the map; binary, so no byte is translated.
+std::FILE* open_for_update(const PathChar* path)
 {
-    // "r+b": update in place, never create or truncate the map; binary, so no byte is translated.
-    std::FILE* map = std::fopen(path, "r+b");
+#ifdef _WIN32
+    return ::_wfopen(path, L"r+b");
+#else
+    return std::fopen(path, "r+b");
+#endif
+}
+
+} // namespace
+
+Outcome stamp_version(const PathChar* path)
+{
+    std::FILE* map = open_for_update(path);
     if (map == nullptr)
         return Outcome::cant_open;
 

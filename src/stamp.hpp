@@ -2,6 +2,14 @@
 
 namespace verstamp {
 
+#ifdef _WIN32
+// Windows names files in UTF-16. A narrow path would pass through the ANSI code page, and a
+// letter that page can't spell would turn into '?' and name no file.
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+
 // The low-order byte of the header's 32-bit little-endian format version.
 inline constexpr long version_offset = 4;
 inline constexpr unsigned char version_stamp = 47;
@@ -13,6 +21,6 @@ enum class Outcome {
 };
 
 // Writes the version byte into the file at path, in place; touches no other byte.
-Outcome stamp_version(const char* path);
+Outcome stamp_version(const PathChar* path);
 
 } // namespace verstamp

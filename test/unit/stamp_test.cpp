@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -104,7 +106,7 @@ TEST_P(StampsFile, WritesOnlyTheVersionByte)
     const fs::path map = dir_ / "map.bsp";
     write_all(map, GetParam().before);
 
-    EXPECT_EQ(verstamp::stamp_version(map.string().c_str()), Outcome::stamped);
+    EXPECT_EQ(verstamp::stamp_version(map.c_str()), Outcome::stamped);
 
     const std::string after = read_all(map);
     ASSERT_EQ(after.size(), GetParam().after.size());
@@ -135,7 +137,10 @@ std::vector<RefusedCase> refused_cases()
         {"directory", ".", Outcome::cant_open, false},
         {"empty_path", "", Outcome::cant_open, false},
     };
-#ifndef _WIN32
+#ifdef _WIN32
+    cases.push_back({"read_only_attribute", "read-only.bsp", Outcome::cant_open, false});
+    cases.push_back({"held_by_another_program", "held.bsp", Outcome::cant_open, false});
+#else
     cases.push_back({"fifo_cannot_seek", "pipe.bsp", Outcome::cant_write, false});
     cases.push_back({"full_device_fails_write", "/dev/full", Outcome::cant_write, false});
 #endif
@@ -147,16 +152,30 @@ class RefusesPath : public Scratch, public ::testing::WithParamInterface<Refused
 TEST_P(RefusesPath, ReportsTheFailedStep)
 {
     const RefusedCase& c = GetParam();
-#ifndef _WIN32
+#ifdef _WIN32
+    write_all(dir_ / "read-only.bsp", older_header);
+    fs::permissions(dir_ / "read-only.bsp", fs::perms(0444));
+    // Like a compiler or viewer that still has the map open and shares it with no one.
+    write_all(dir_ / "held.bsp", older_header);
+    const HANDLE held = ::CreateFileW((dir_ / "held.bsp").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
     ASSERT_EQ(::mkfifo((dir_ / "pipe.bsp").c_str(), 0644), 0);
 #endif
-    const std::string path =
-        c.path.empty() || fs::path(c.path).is_absolute() ? c.path : (dir_ / c.path).string();
+    const fs::path path =
+        c.path.empty() || fs::path(c.path).is_absolute() ? fs::path(c.path) : dir_ / c.path;
 #ifdef __linux__
     const std::size_t open_before = open_descriptors();
 #endif
 
     EXPECT_EQ(verstamp::stamp_version(path.c_str()), c.outcome);
+#ifdef _WIN32
+    ::CloseHandle(held);
+    fs::permissions(dir_ / "read-only.bsp", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(read_all(dir_ / "read-only.bsp"), older_header);
+    EXPECT_EQ(read_all(dir_ / "held.bsp"), older_header);
+#endif
 
 #ifdef __linux__
     EXPECT_EQ(open_descriptors(), open_before) << "a failure path left the file open";
@@ -176,7 +195,7 @@ TEST_F(Scratch, StampingClosesTheFile)
     write_all(map, older_header);
     const std::size_t open_before = open_descriptors();
 
-    ASSERT_EQ(verstamp::stamp_version(map.string().c_str()), Outcome::stamped);
+    ASSERT_EQ(verstamp::stamp_version(map.c_str()), Outcome::stamped);
 
     EXPECT_EQ(open_descriptors(), open_before);
 }
