@@ -14,15 +14,19 @@ struct Finished {
     std::string err;
 };
 
-// Runs command[0] with the rest as its arguments, in folder cwd, with no input. Its standard
-// streams are captured through files in capture_dir, the way a build script redirects them. A
-// child still running after limit is killed, so a tool that blocks fails the test instead of
-// hanging it. With stdout_closed the child starts with no standard output at all, as after `>&-`.
+// Runs command[0] with the rest as its arguments, in folder cwd, with no input. Arguments are
+// UTF-8. Its standard streams are captured through files in capture_dir, the way a build script
+// redirects them. A child still running after limit is killed, so a tool that blocks fails the
+// test instead of hanging it. With stdout_closed the child starts with no standard output at all,
+// as after `>&-`.
 Finished run_child(const std::vector<std::string>& command, const std::filesystem::path& cwd,
                    const std::filesystem::path& capture_dir, std::chrono::seconds limit,
                    bool stdout_closed = false);
 
 // The status a caller sees when the tool's entry function returns status.
 int seen_status(int status);
+
+// Reads a whole file as bytes.
+std::string slurp(const std::filesystem::path& path);
 
 } // namespace e2e

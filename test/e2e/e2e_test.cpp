@@ -62,7 +62,8 @@ struct Check {
 
 enum class Who {
     owner,        // whoever runs the tests
-    unprivileged, // a user that file permissions apply to, even when the tests run as root
+    unprivileged, // a user that file permissions apply to, even when the tests run as root;
+                  // under wine the whole run is such a user already
 };
 
 // Texts and arguments may hold {dir}, the case's folder as an absolute path. The tool runs in that
@@ -157,8 +158,45 @@ std::vector<Case> cases()
          .args = {"--help"},
          .err = "Can't open --help\n",
          .checks = {{"--help", After::absent}}},
+        {.name = "read_only_file_refused",
+         .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0444)}},
+         .args = {"map.bsp"},
+         .err = "Can't open map.bsp\n",
+         .checks = {{"map.bsp", After::unchanged}},
+         .who = Who::unprivileged},
+        {.name = "writable_file_stamped_by_the_same_user",
+         .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0666)}},
+         .args = {"map.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"map.bsp", After::stamped}},
+         .who = Who::unprivileged},
     };
-    // These need POSIX to set up: symlinks, permission bits, device files, FIFOs.
+    // Windows spells paths its own way: drive letters and backslashes. {dir} starts with a drive.
+    const std::vector<Case> windows = {
+        {.name = "drive_letter_and_backslashes",
+         .made = {{"maps/map.bsp"}},
+         .args = {"{dir}\\maps\\map.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"maps/map.bsp", After::stamped}}},
+        {.name = "relative_path_with_backslashes",
+         .made = {{"my maps/map.bsp"}},
+         .args = {"my maps\\map.bsp"},
+         .status = 0,
+         .out = upgraded,
+         .checks = {{"my maps/map.bsp", After::stamped}}},
+        {.name = "backslashes_echoed_as_typed",
+         .made = {{"maps", Made::directory}},
+         .args = {"maps\\..\\missing.bsp"},
+         .err = "Can't open maps\\..\\missing.bsp\n",
+         .checks = {{"missing.bsp", After::absent}}},
+        {.name = "trailing_backslash_before_the_closing_quote",
+         .made = {{"my maps", Made::directory}},
+         .args = {"my maps\\"},
+         .err = "Can't open my maps\\\n"},
+    };
+    // These need POSIX to set up: symlinks, write-only files, device files, FIFOs.
     const std::vector<Case> posix = {
         {.name = "symlink_stamps_its_target",
          .made = {{"map.bsp"}, {"link.bsp", Made::symlink, "", std::nullopt, "map.bsp"}},
@@ -171,24 +209,11 @@ std::vector<Case> cases()
          .args = {"link.bsp"},
          .err = "Can't open link.bsp\n",
          .checks = {{"gone.bsp", After::absent}, {"link.bsp", After::still_a_link}}},
-        {.name = "read_only_file_refused",
-         .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0444)}},
-         .args = {"map.bsp"},
-         .err = "Can't open map.bsp\n",
-         .checks = {{"map.bsp", After::unchanged}},
-         .who = Who::unprivileged},
         {.name = "unreadable_file_refused",
          .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0222)}},
          .args = {"map.bsp"},
          .err = "Can't open map.bsp\n",
          .checks = {{"map.bsp", After::unchanged}},
-         .who = Who::unprivileged},
-        {.name = "writable_file_stamped_by_the_same_user",
-         .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0666)}},
-         .args = {"map.bsp"},
-         .status = 0,
-         .out = upgraded,
-         .checks = {{"map.bsp", After::stamped}},
          .who = Who::unprivileged},
         // The next file opened takes the free descriptor 1: no message may land in the map.
         {.name = "closed_stdout_leaves_the_map_intact",
@@ -211,17 +236,26 @@ std::vector<Case> cases()
          .out = upgraded,
          .checks = {{"big.bsp", After::stamped}}},
     };
-#ifndef _WIN32
+#ifdef _WIN32
+    all.insert(all.end(), windows.begin(), windows.end());
+#else
     all.insert(all.end(), posix.begin(), posix.end());
 #endif
     return all;
+}
+
+// A path as UTF-8 on every platform; string() would go through the ANSI code page on Windows.
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 std::string expand(std::string text, const fs::path& dir)
 {
     const std::string token = "{dir}";
     for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at))
-        text.replace(at, token.size(), dir.string());
+        text.replace(at, token.size(), utf8(dir));
     return text;
 }
 
@@ -354,7 +388,7 @@ class Verstamp : public ::testing::TestWithParam<Case> {
             cmd = unprivileged_prefix(exe);
         }
 #endif
-        cmd.push_back(exe.string());
+        cmd.push_back(utf8(exe));
         for (const std::string& arg : c.args)
             cmd.push_back(expand(arg, dir_));
         return cmd;

@@ -1,0 +1,21 @@
+# Cross-compiles verstamp.exe for 64-bit Windows with mingw-w64, and runs what it builds under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(target_triple x86_64-w64-mingw32)
+# The posix thread model, because GoogleTest needs std::mutex; the static link keeps its runtime
+# inside the .exe.
+set(CMAKE_C_COMPILER ${target_triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${target_triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${target_triple}-windres)
+
+# Headers and libraries come from the Windows sysroot only, never from the Linux host.
+set(CMAKE_FIND_ROOT_PATH /usr/${target_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# CTest and custom commands run each .exe through this; CMake 3.25 reads it only from here. The
+# prefix belongs to the build, so tests never touch the user's own wine setup.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run;${CMAKE_BINARY_DIR}/wineprefix")
