@@ -1,6 +1,13 @@
 #include "report.hpp"
 #include "stamp.hpp"
 
+#ifdef __MINGW32__
+// Some mingw-w64 runtimes expand wildcards in the arguments before wmain; a path stays as typed.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
 #ifdef _WIN32
 // wmain takes the path in UTF-16, so any name Windows can give a file reaches the tool intact.
 int wmain(int argc, wchar_t* argv[])

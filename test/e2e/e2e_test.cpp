@@ -158,6 +158,12 @@ std::vector<Case> cases()
          .args = {"--help"},
          .err = "Can't open --help\n",
          .checks = {{"--help", After::absent}}},
+        // A Windows C runtime may expand wildcards itself; this one must take them as a name.
+        {.name = "wildcards_are_not_expanded",
+         .made = {{"a.bsp"}, {"b.bsp"}},
+         .args = {"*.bsp"},
+         .err = "Can't open *.bsp\n",
+         .checks = {{"a.bsp", After::unchanged}, {"b.bsp", After::unchanged}}},
         {.name = "read_only_file_refused",
          .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0444)}},
          .args = {"map.bsp"},
