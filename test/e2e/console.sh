@@ -1,0 +1,14 @@
+#!/bin/sh
+# verstamp.exe writing to a console, not a pipe or a file: the path must still show letter for
+# letter. A pseudo-terminal gives the program under wine a console.
+#   console.sh EMULATOR [EMULATOR ARGS...] VERSTAMP_EXE
+set -eu
+path='Карта 地図 é.bsp'
+status=0
+shown=$(script -qec "$* '$path'" /dev/null) || status=$?
+# The terminal's own line ends and wine's cursor sequences are not the tool's.
+shown=$(printf '%s' "$shown" | tr -d '\r' | sed 's/\x1b\[[?0-9;]*[A-Za-z]//g')
+if [ "$shown" != "Can't open $path" ] || [ "$status" -ne 255 ]; then
+    printf 'status %s, shown:\n%s\n' "$status" "$shown" >&2
+    exit 1
+fi
