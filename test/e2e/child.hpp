@@ -26,7 +26,11 @@ Finished run_child(const std::vector<std::string>& command, const std::filesyste
 // The status a caller sees when the tool's entry function returns status.
 int seen_status(int status);
 
-// Reads a whole file as bytes.
-std::string slurp(const std::filesystem::path& path);
+// Each platform's half of run_child: starts the child with its output going to the two files,
+// waits for it and fills in timed_out and status.
+Finished start_and_wait(const std::vector<std::string>& command, const std::filesystem::path& cwd,
+                        const std::filesystem::path& out_path,
+                        const std::filesystem::path& err_path, std::chrono::seconds limit,
+                        bool stdout_closed);
 
 } // namespace e2e

@@ -28,11 +28,10 @@ int seen_status(int status)
     return status & 0xff;
 }
 
-Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
-                   const fs::path& capture_dir, std::chrono::seconds limit, bool stdout_closed)
+Finished start_and_wait(const std::vector<std::string>& command, const fs::path& cwd,
+                        const fs::path& out_path, const fs::path& err_path,
+                        std::chrono::seconds limit, bool stdout_closed)
 {
-    const fs::path out_path = capture_dir / "stdout";
-    const fs::path err_path = capture_dir / "stderr";
     const int out = open_capture(out_path);
     const int err = open_capture(err_path);
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -72,8 +71,6 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
     }
     finished.status =
         WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    finished.out = slurp(out_path);
-    finished.err = slurp(err_path);
     return finished;
 }
 

@@ -80,11 +80,10 @@ int seen_status(int status)
     return status;
 }
 
-Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
-                   const fs::path& capture_dir, std::chrono::seconds limit, bool stdout_closed)
+Finished start_and_wait(const std::vector<std::string>& command, const fs::path& cwd,
+                        const fs::path& out_path, const fs::path& err_path,
+                        std::chrono::seconds limit, bool stdout_closed)
 {
-    const fs::path out_path = capture_dir / "stdout";
-    const fs::path err_path = capture_dir / "stderr";
     std::wstring line;
     for (const std::string& arg : command)
         line += (line.empty() ? L"" : L" ") + quoted(widen(arg));
@@ -116,8 +115,6 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
     DWORD code = 0;
     ::GetExitCodeProcess(child.get(), &code);
     finished.status = static_cast<int>(code);
-    finished.out = slurp(out_path);
-    finished.err = slurp(err_path);
     return finished;
 }
 
