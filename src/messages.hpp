@@ -21,17 +21,26 @@ inline constexpr std::string_view usage_text[] = {
 };
 
 struct Verdict {
-    Outcome outcome;
     Stream stream;
     // %s stands for the path exactly as the user typed it.
     std::string_view text;
     int status;
 };
 
-inline constexpr Verdict verdicts[] = {
-    {Outcome::stamped, Stream::out, "\nBSP upgraded to version 47!\n", status_success},
-    {Outcome::cant_open, Stream::err, "Can't open %s\n", status_failure},
-    {Outcome::cant_write, Stream::err, "Can't write %s\n", status_failure},
-};
+// What each Outcome tells the user. The switch has no default, so an Outcome added without its
+// verdict stops the build (-Wswitch, an error wherever warnings are).
+constexpr Verdict verdict_for(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::stamped:
+        return {Stream::out, "\nBSP upgraded to version 47!\n", status_success};
+    case Outcome::cant_open:
+        return {Stream::err, "Can't open %s\n", status_failure};
+    case Outcome::cant_write:
+        return {Stream::err, "Can't write %s\n", status_failure};
+    }
+    // Only a value that is no Outcome at all gets here, and stamp_version returns none such.
+    __builtin_unreachable();
+}
 
 } // namespace verstamp

@@ -73,13 +73,9 @@ int report_usage()
 
 int report(Outcome outcome, const PathChar* path)
 {
-    for (const Verdict& verdict : verdicts) {
-        if (verdict.outcome == outcome) {
-            write_line(verdict.stream, splice(verdict.text, path));
-            return verdict.status;
-        }
-    }
-    return status_failure;
+    const Verdict verdict = verdict_for(outcome);
+    write_line(verdict.stream, splice(verdict.text, path));
+    return verdict.status;
 }
 
 } // namespace verstamp

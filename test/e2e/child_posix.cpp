@@ -1,10 +1,12 @@
 #include "child.hpp"
 
+#include <array>
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace e2e {
@@ -13,12 +15,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int open_capture(const fs::path& path)
+using Clock = std::chrono::steady_clock;
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+};
+
+// A pipe in packet mode: each write the child makes arrives as one read here, so a message that
+// leaves in two writes shows as two. (A single write of more than PIPE_BUF bytes would arrive in
+// pieces; no message the tests provoke comes near that.)
+Pipe packet_pipe()
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::runtime_error("cannot create " + path.string());
-    return fd;
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_DIRECT | O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a packet pipe");
+    return {ends[0], ends[1]};
+}
+
+int milliseconds_until(Clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+// Reads every packet from both pipes until the child closes them or the deadline passes.
+bool collect(const std::array<int, 2>& fds, std::array<std::vector<std::string>*, 2> writes,
+             Clock::time_point deadline)
+{
+    std::array<pollfd, 2> polled{{{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}}};
+    std::array<char, 65536> packet{};
+    while (polled[0].fd >= 0 || polled[1].fd >= 0) {
+        const int ready = ::poll(polled.data(), polled.size(), milliseconds_until(deadline));
+        if (ready == 0)
+            return false;
+        if (ready < 0 && errno != EINTR)
+            throw std::runtime_error("poll failed");
+        for (std::size_t i = 0; i < polled.size(); ++i) {
+            if (polled[i].fd < 0 || polled[i].revents == 0)
+                continue;
+            const ssize_t got = ::read(polled[i].fd, packet.data(), packet.size());
+            if (got > 0)
+                writes[i]->emplace_back(packet.data(), static_cast<std::size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                polled[i].fd = -1; // closed: the child and everything it started are done with it
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -28,12 +72,11 @@ int seen_status(int status)
     return status & 0xff;
 }
 
-Finished start_and_wait(const std::vector<std::string>& command, const fs::path& cwd,
-                        const fs::path& out_path, const fs::path& err_path,
-                        std::chrono::seconds limit, bool stdout_closed)
+Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
+                   const fs::path& /*scratch*/, std::chrono::seconds limit, bool stdout_closed)
 {
-    const int out = open_capture(out_path);
-    const int err = open_capture(err_path);
+    const Pipe out = packet_pipe();
+    const Pipe err = packet_pipe();
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
     // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
@@ -45,32 +88,42 @@ Finished start_and_wait(const std::vector<std::string>& command, const fs::path&
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const bool stdout_set = stdout_closed ? ::close(1) == 0 : ::dup2(out, 1) >= 0;
-        if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || !stdout_set || ::dup2(err, 2) < 0)
+        const bool stdout_set = stdout_closed ? ::close(1) == 0 : ::dup2(out.write, 1) >= 0;
+        if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || !stdout_set ||
+            ::dup2(err.write, 2) < 0)
             ::_exit(126);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
-    ::close(in);
-    ::close(out);
-    ::close(err);
+    for (const int fd : {in, out.write, err.write})
+        ::close(fd);
     if (pid < 0)
         throw std::runtime_error("fork failed");
 
     Finished finished;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    finished.writes_counted = true;
+    const auto deadline = Clock::now() + limit;
+    finished.timed_out =
+        !collect({out.read, err.read}, {&finished.out_writes, &finished.err_writes}, deadline);
+    ::close(out.read);
+    ::close(err.read);
+
     int wait_status = 0;
     while (::waitpid(pid, &wait_status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (finished.timed_out || Clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &wait_status, 0);
             finished.timed_out = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ::usleep(1000);
     }
     finished.status =
         WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    for (const std::string& write : finished.out_writes)
+        finished.out += write;
+    for (const std::string& write : finished.err_writes)
+        finished.err += write;
     return finished;
 }
 

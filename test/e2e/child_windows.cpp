@@ -1,5 +1,7 @@
 #include "child.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <windows.h>
 
@@ -62,6 +64,12 @@ class Handle {
     HANDLE handle_;
 };
 
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 HANDLE inheritable(const wchar_t* path, DWORD access, DWORD disposition)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -80,10 +88,13 @@ int seen_status(int status)
     return status;
 }
 
-Finished start_and_wait(const std::vector<std::string>& command, const fs::path& cwd,
-                        const fs::path& out_path, const fs::path& err_path,
-                        std::chrono::seconds limit, bool stdout_closed)
+// The streams go to files in scratch, the way a .bat redirects them; Windows can't tell one write
+// on a file from the next, so writes are not counted here.
+Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
+                   const fs::path& scratch, std::chrono::seconds limit, bool stdout_closed)
 {
+    const fs::path out_path = scratch / "stdout";
+    const fs::path err_path = scratch / "stderr";
     std::wstring line;
     for (const std::string& arg : command)
         line += (line.empty() ? L"" : L" ") + quoted(widen(arg));
@@ -115,6 +126,8 @@ Finished start_and_wait(const std::vector<std::string>& command, const fs::path&
     DWORD code = 0;
     ::GetExitCodeProcess(child.get(), &code);
     finished.status = static_cast<int>(code);
+    finished.out = slurp(out_path);
+    finished.err = slurp(err_path);
     return finished;
 }
 

@@ -6,6 +6,10 @@
 
 #include "child.hpp"
 
+#ifdef __linux__
+#include "reads.hpp"
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -34,10 +38,14 @@ constexpr std::chrono::seconds time_limit{60};
 
 // The contract's texts, spelt out here rather than taken from the tool's own table, so that a
 // changed byte there fails here.
-const std::string usage = "\nThis program needs to modify your bsp file!\n"
-                          "Use this tool as the last compilation tool!\n"
-                          "\nUSAGE EXAMPLE: verstamp.exe \"c:\\velm\\main\\maps\\mp_mymap.bsp\"\n";
-const std::string upgraded = "\nBSP upgraded to version 47!\n";
+// Each text is one write, so that a line never tears in a log that parallel builds share.
+using Writes = std::vector<std::string>;
+const Writes usage = {
+    "\nThis program needs to modify your bsp file!\n",
+    "Use this tool as the last compilation tool!\n",
+    "\nUSAGE EXAMPLE: verstamp.exe \"c:\\velm\\main\\maps\\mp_mymap.bsp\"\n",
+};
+const Writes upgraded = {"\nBSP upgraded to version 47!\n"};
 
 const std::string map_bytes = "VSMP\x2e\0\0\0\x10\0\0\0\x20\0\0\0compiled map data, not a header"s;
 const std::string sparse_tail = "end of a big map";
@@ -73,8 +81,8 @@ struct Case {
     std::vector<Item> made = {};
     std::vector<std::string> args = {};
     int status = -1;
-    std::string out = {};
-    std::string err = {};
+    Writes out = {};
+    Writes err = {};
     std::vector<Check> checks = {};
     Who who = Who::owner;
     int runs = 1;
@@ -122,18 +130,18 @@ std::vector<Case> cases()
          .checks = {{"short.bsp", After::stamped}}},
         {.name = "missing_path_is_not_created",
          .args = {"{dir}/missing.bsp"},
-         .err = "Can't open {dir}/missing.bsp\n",
+         .err = {"Can't open {dir}/missing.bsp\n"},
          .checks = {{"missing.bsp", After::absent}}},
         {.name = "relative_path_echoed_as_typed",
          .made = {{"maps", Made::directory}},
          .args = {"./maps/../missing.bsp"},
-         .err = "Can't open ./maps/../missing.bsp\n",
+         .err = {"Can't open ./maps/../missing.bsp\n"},
          .checks = {{"missing.bsp", After::absent}}},
-        {.name = "empty_argument", .args = {""}, .err = "Can't open \n"},
+        {.name = "empty_argument", .args = {""}, .err = {"Can't open \n"}},
         {.name = "directory",
          .made = {{"maps", Made::directory}},
          .args = {"maps"},
-         .err = "Can't open maps\n"},
+         .err = {"Can't open maps\n"}},
         {.name = "blanks_and_non_ascii_letters",
          .made = {{"my maps/карта 地図 é.bsp"}},
          .args = {"my maps/карта 地図 é.bsp"},
@@ -142,7 +150,7 @@ std::vector<Case> cases()
          .checks = {{"my maps/карта 地図 é.bsp", After::stamped}}},
         {.name = "blanks_and_non_ascii_letters_missing",
          .args = {"{dir}/Андрей/my map 日本.bsp"},
-         .err = "Can't open {dir}/Андрей/my map 日本.bsp\n",
+         .err = {"Can't open {dir}/Андрей/my map 日本.bsp\n"},
          .checks = {{"Андрей", After::absent}}},
         {.name = "printf_conversions_in_a_name_stamped",
          .made = {{"x%s%n%d.bsp"}},
@@ -152,22 +160,22 @@ std::vector<Case> cases()
          .checks = {{"x%s%n%d.bsp", After::stamped}}},
         {.name = "printf_conversions_in_a_name_echoed",
          .args = {"%s%n%x%p%%.bsp"},
-         .err = "Can't open %s%n%x%p%%.bsp\n",
+         .err = {"Can't open %s%n%x%p%%.bsp\n"},
          .checks = {{"%s%n%x%p%%.bsp", After::absent}}},
         {.name = "option_lookalike_is_a_path",
          .args = {"--help"},
-         .err = "Can't open --help\n",
+         .err = {"Can't open --help\n"},
          .checks = {{"--help", After::absent}}},
         // A Windows C runtime may expand wildcards itself; this one must take them as a name.
         {.name = "wildcards_are_not_expanded",
          .made = {{"a.bsp"}, {"b.bsp"}},
          .args = {"*.bsp"},
-         .err = "Can't open *.bsp\n",
+         .err = {"Can't open *.bsp\n"},
          .checks = {{"a.bsp", After::unchanged}, {"b.bsp", After::unchanged}}},
         {.name = "read_only_file_refused",
          .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0444)}},
          .args = {"map.bsp"},
-         .err = "Can't open map.bsp\n",
+         .err = {"Can't open map.bsp\n"},
          .checks = {{"map.bsp", After::unchanged}},
          .who = Who::unprivileged},
         {.name = "writable_file_stamped_by_the_same_user",
@@ -195,12 +203,12 @@ std::vector<Case> cases()
         {.name = "backslashes_echoed_as_typed",
          .made = {{"maps", Made::directory}},
          .args = {"maps\\..\\missing.bsp"},
-         .err = "Can't open maps\\..\\missing.bsp\n",
+         .err = {"Can't open maps\\..\\missing.bsp\n"},
          .checks = {{"missing.bsp", After::absent}}},
         {.name = "trailing_backslash_before_the_closing_quote",
          .made = {{"my maps", Made::directory}},
          .args = {"my maps\\"},
-         .err = "Can't open my maps\\\n"},
+         .err = {"Can't open my maps\\\n"}},
     };
     // These need POSIX to set up: symlinks, write-only files, device files, FIFOs.
     const std::vector<Case> posix = {
@@ -213,12 +221,12 @@ std::vector<Case> cases()
         {.name = "dangling_symlink_creates_nothing",
          .made = {{"link.bsp", Made::symlink, "", std::nullopt, "gone.bsp"}},
          .args = {"link.bsp"},
-         .err = "Can't open link.bsp\n",
+         .err = {"Can't open link.bsp\n"},
          .checks = {{"gone.bsp", After::absent}, {"link.bsp", After::still_a_link}}},
         {.name = "unreadable_file_refused",
          .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0222)}},
          .args = {"map.bsp"},
-         .err = "Can't open map.bsp\n",
+         .err = {"Can't open map.bsp\n"},
          .checks = {{"map.bsp", After::unchanged}},
          .who = Who::unprivileged},
         // The next file opened takes the free descriptor 1: no message may land in the map.
@@ -230,11 +238,11 @@ std::vector<Case> cases()
          .stdout_closed = true},
         {.name = "full_device_fails_the_write",
          .args = {"/dev/full"},
-         .err = "Can't write /dev/full\n"},
+         .err = {"Can't write /dev/full\n"}},
         {.name = "fifo_cannot_be_positioned",
          .made = {{"pipe.bsp", Made::fifo}},
          .args = {"pipe.bsp"},
-         .err = "Can't write pipe.bsp\n"},
+         .err = {"Can't write pipe.bsp\n"}},
         {.name = "sparse_5_gib_file_stamped_in_place",
          .made = {{"big.bsp", Made::sparse}},
          .args = {"big.bsp"},
@@ -262,6 +270,21 @@ std::string expand(std::string text, const fs::path& dir)
     const std::string token = "{dir}";
     for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at))
         text.replace(at, token.size(), utf8(dir));
+    return text;
+}
+
+Writes expand(Writes writes, const fs::path& dir)
+{
+    for (std::string& write : writes)
+        write = expand(write, dir);
+    return writes;
+}
+
+std::string joined(const Writes& writes)
+{
+    std::string text;
+    for (const std::string& write : writes)
+        text += write;
     return text;
 }
 
@@ -355,7 +378,7 @@ std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool)
     probe.push_back(reachable_tool.string());
     const fs::path beside = reachable_tool.parent_path();
     const e2e::Finished seen = e2e::run_child(probe, beside, beside, time_limit);
-    if (seen.status == e2e::seen_status(-1) && seen.err == usage)
+    if (seen.status == e2e::seen_status(-1) && seen.err == joined(usage))
         return as_nobody;
     return {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--inh-caps=-all", "--"};
 }
@@ -428,20 +451,42 @@ void check_after(const fs::path& dir, const Case& c, const Check& check)
             << "bytes at offset " << offset << " differ";
 }
 
+#ifdef __linux__
+// The files a case made that the tool may write but must never read.
+std::vector<fs::path> maps_of(const fs::path& dir, const Case& c)
+{
+    std::vector<fs::path> maps;
+    for (const Item& item : c.made)
+        if (item.made == Made::file || item.made == Made::sparse || item.made == Made::fifo)
+            maps.push_back(dir / fs::u8path(item.path));
+    return maps;
+}
+#endif
+
 TEST_P(Verstamp, KeepsTheContract)
 {
     const Case& c = GetParam();
     for (const Item& item : c.made)
         ASSERT_NO_FATAL_FAILURE(make(dir_, item));
     const std::vector<std::string> cmd = command(c);
+#ifdef __linux__
+    e2e::ReadWatch reads(maps_of(dir_, c));
+#endif
 
     for (int run = 1; run <= c.runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const e2e::Finished seen = e2e::run_child(cmd, dir_, root_, time_limit, c.stdout_closed);
         ASSERT_FALSE(seen.timed_out) << "still running after " << time_limit.count() << " s";
         EXPECT_EQ(seen.status, e2e::seen_status(c.status));
-        EXPECT_EQ(seen.out, native(expand(c.out, dir_)));
-        EXPECT_EQ(seen.err, native(expand(c.err, dir_)));
+        EXPECT_EQ(seen.out, native(joined(expand(c.out, dir_))));
+        EXPECT_EQ(seen.err, native(joined(expand(c.err, dir_))));
+        if (seen.writes_counted) {
+            EXPECT_EQ(seen.out_writes, expand(c.out, dir_)) << "stdout, write by write";
+            EXPECT_EQ(seen.err_writes, expand(c.err, dir_)) << "stderr, write by write";
+        }
+#ifdef __linux__
+        EXPECT_EQ(reads.take_reads(), std::vector<fs::path>{}) << "the tool read from the map";
+#endif
     }
 
     // Give the owner back what the case took away, so the checks can read what the tool could not.
