@@ -1,0 +1,33 @@
+# cpack reads this once for each package it makes, before making it.
+
+# The components that go into this package (see packaging/CMakeLists.txt).
+list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build_dir)
+if(CPACK_GENERATOR STREQUAL "DEB")
+    set(beside_the_tool debian)
+else()
+    set(beside_the_tool licence)
+endif()
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${build_dir};verstamp;tool;/;${build_dir};verstamp;${beside_the_tool};/")
+
+# Every time in a package is the commit's, so that two builds of one commit, anywhere and at any
+# time, give the same bytes. Without git history, the newest CHANGELOG.md entry's date stands in.
+# A caller's own SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(epoch "${CPACK_VERSTAMP_RELEASE_EPOCH}")
+    find_program(git_program git)
+    if(git_program AND EXISTS "${CPACK_VERSTAMP_SOURCE_DIR}/.git")
+        # safe.directory: the checkout may belong to another user than the one who builds it.
+        execute_process(
+            COMMAND "${git_program}" -c "safe.directory=${CPACK_VERSTAMP_SOURCE_DIR}"
+                    -C "${CPACK_VERSTAMP_SOURCE_DIR}" log -1 --no-show-signature --format=%ct
+            OUTPUT_VARIABLE commit_time
+            OUTPUT_STRIP_TRAILING_WHITESPACE
+            ERROR_QUIET
+        )
+        if(commit_time MATCHES "^[0-9]+$")
+            set(epoch "${commit_time}")
+        endif()
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()

@@ -1,0 +1,55 @@
+# cpack runs this on each package it has made, before it copies it out and writes its checksum.
+#
+# CPack already dates every entry at SOURCE_DATE_EPOCH, but it still records three things of the
+# machine that packs: the owner of the staged files in the .tar.gz and the ZIP, the time zone in the
+# ZIP's DOS times, and the umask in the modes of the .deb's ar members. Each is set here to what
+# every builder gets, so that anyone can rebuild a package and compare it byte for byte.
+
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+get_filename_component(staged_name "${CPACK_TEMPORARY_DIRECTORY}" NAME)
+get_filename_component(staging_root "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
+
+function(run)
+    execute_process(${ARGN} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "normalising ${package} failed: ${ARGN}")
+    endif()
+endfunction()
+
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(package MATCHES "\\.tar\\.gz$")
+        # Packed again from the same staged files by GNU tar: sorted, owned by root, dated at the
+        # epoch, nothing writable but by the owner; gzip -n keeps the time out of its header.
+        run(COMMAND tar --create --format=gnu --sort=name --numeric-owner --owner=0 --group=0
+                        "--mtime=@${epoch}" --mode=u+rw,go=rX -C "${staging_root}" "${staged_name}"
+            COMMAND gzip -9n
+            OUTPUT_FILE "${package}")
+    elseif(package MATCHES "\\.zip$")
+        # Packed again by Info-ZIP: the files only, sorted, without the extra fields that would
+        # hold the owner, and with DOS times taken in UTC.
+        file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${staging_root}"
+             "${CPACK_TEMPORARY_DIRECTORY}/*")
+        list(SORT files)
+        string(REPLACE ";" "\n" listing "${files}")
+        file(WRITE "${staging_root}/zip-listing" "${listing}\n")
+        file(REMOVE "${package}")
+        run(COMMAND touch -h "--date=@${epoch}" ${files} WORKING_DIRECTORY "${staging_root}")
+        run(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q "${package}" -@
+            INPUT_FILE "${staging_root}/zip-listing"
+            WORKING_DIRECTORY "${staging_root}")
+    elseif(package MATCHES "\\.deb$")
+        # An ar archive: an 8-byte magic, then per member a 60-byte header whose 8-byte mode field
+        # sits at 40, its 10-byte size at 48, and its data padded to an even length.
+        file(SIZE "${package}" size)
+        set(at 8)
+        while(at LESS size)
+            math(EXPR at_mode "${at} + 40")
+            math(EXPR at_size "${at} + 48")
+            file(READ "${package}" length OFFSET ${at_size} LIMIT 10)
+            string(STRIP "${length}" length)
+            run(COMMAND printf "%-8s" 100644
+                COMMAND dd "of=${package}" bs=1 seek=${at_mode} conv=notrunc status=none)
+            math(EXPR at "${at} + 60 + ${length} + ${length} % 2")
+        endwhile()
+    endif()
+endforeach()

@@ -1,0 +1,18 @@
+# Every package file name in the README carries the build's version:
+#   cmake -DVERSION=X.Y.Z -DREADME=path/to/README.md -P readme-names-this-version.cmake
+file(READ "${README}" readme)
+string(REGEX MATCHALL "verstamp[-_][0-9]+\\.[0-9]+\\.[0-9]+[-_][A-Za-z0-9_.-]*" names "${readme}")
+if(NOT names)
+    message(FATAL_ERROR "the README names no package file")
+endif()
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+set(wrong "")
+foreach(name IN LISTS names)
+    if(NOT name MATCHES "^verstamp[-_]${version_pattern}[-_]")
+        list(APPEND wrong "${name}")
+    endif()
+endforeach()
+if(wrong)
+    list(REMOVE_DUPLICATES wrong)
+    message(FATAL_ERROR "the README names files of another version than ${VERSION}: ${wrong}")
+endif()
