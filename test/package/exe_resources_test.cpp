@@ -50,7 +50,8 @@ TEST(ExeResources, VersionInfoDescribesTheRelease)
     // The numeric version that installers compare: major.minor.patch.0.
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT fixed_size = 0;
-    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixed_size));
+    ASSERT_TRUE(
+        ::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixed_size));
     const auto number = [](DWORD high, DWORD low) {
         return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
                std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
