@@ -5,6 +5,7 @@
 //   verstamp_e2e_test --verstamp=PATH [gtest flags]
 
 #include "child.hpp"
+#include "tool_main.hpp"
 
 #ifdef __linux__
 #include "reads.hpp"
@@ -505,15 +506,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, Verstamp, ::testing::ValuesIn(cases()),
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    const std::string_view flag = "--verstamp=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]).starts_with(flag))
-            tool = fs::absolute(std::string_view(argv[i]).substr(flag.size()));
-    const bool listing = ::testing::GTEST_FLAG(list_tests);
-    if (tool.empty() && !listing) {
-        std::cerr << "usage: " << argv[0] << " --verstamp=PATH [gtest flags]\n";
-        return 2;
-    }
-    return RUN_ALL_TESTS();
+    return testing_tool::run_all_tests_on(tool, argc, argv);
 }

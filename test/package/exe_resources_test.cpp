@@ -3,6 +3,8 @@
 //
 //   verstamp_exe_resources_test --verstamp=PATH [gtest flags]
 
+#include "tool_main.hpp"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -95,14 +97,5 @@ TEST(ExeResources, ManifestRunsAsInvokerOnEverySupportedWindows)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    const std::string_view flag = "--verstamp=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]).starts_with(flag))
-            exe = std::filesystem::absolute(std::string_view(argv[i]).substr(flag.size()));
-    if (exe.empty() && !::testing::GTEST_FLAG(list_tests)) {
-        std::cerr << "usage: " << argv[0] << " --verstamp=PATH [gtest flags]\n";
-        return 2;
-    }
-    return RUN_ALL_TESTS();
+    return testing_tool::run_all_tests_on(exe, argc, argv);
 }
