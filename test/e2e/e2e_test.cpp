@@ -33,7 +33,7 @@ using namespace std::string_literals;
 
 namespace {
 
-fs::path tool; // the executable under test, from --verstamp=
+testing_tool::Tool tool; // the executable under test, from --verstamp= and --emulator=
 
 constexpr std::chrono::seconds time_limit{60};
 
@@ -376,6 +376,8 @@ std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool)
     const std::vector<std::string> as_nobody = {"setpriv", "--reuid=65534", "--regid=65534",
                                                 "--clear-groups", "--"};
     std::vector<std::string> probe = as_nobody;
+    if (!tool.emulator.empty())
+        probe.push_back(tool.emulator);
     probe.push_back(reachable_tool.string());
     const fs::path beside = reachable_tool.parent_path();
     const e2e::Finished seen = e2e::run_child(probe, beside, beside, time_limit);
@@ -408,16 +410,18 @@ class Verstamp : public ::testing::TestWithParam<Case> {
     std::vector<std::string> command(const Case& c)
     {
         std::vector<std::string> cmd;
-        fs::path exe = tool;
+        fs::path exe = tool.path;
 #ifndef _WIN32
         if (c.who == Who::unprivileged) {
             // A copy beside the case, so an unprivileged user can reach it wherever the build is.
             exe = root_ / "verstamp";
-            fs::copy_file(tool, exe);
+            fs::copy_file(tool.path, exe);
             fs::permissions(exe, fs::perms(0755));
             cmd = unprivileged_prefix(exe);
         }
 #endif
+        if (!tool.emulator.empty())
+            cmd.push_back(tool.emulator);
         cmd.push_back(utf8(exe));
         for (const std::string& arg : c.args)
             cmd.push_back(expand(arg, dir_));

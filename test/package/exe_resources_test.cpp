@@ -16,7 +16,7 @@
 
 namespace {
 
-std::filesystem::path exe; // from --verstamp=
+testing_tool::Tool tool; // from --verstamp=
 
 // The strings of the version resource's US English, UTF-16 table.
 std::wstring version_string(const std::vector<char>& info, const std::wstring& name)
@@ -37,10 +37,10 @@ std::wstring wide(std::string_view ascii)
 TEST(ExeResources, VersionInfoDescribesTheRelease)
 {
     DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    const DWORD size = ::GetFileVersionInfoSizeW(tool.path.c_str(), &ignored);
     ASSERT_GT(size, 0u) << "verstamp.exe has no version resource";
     std::vector<char> info(size);
-    ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    ASSERT_TRUE(::GetFileVersionInfoW(tool.path.c_str(), 0, size, info.data()));
 
     EXPECT_EQ(version_string(info, L"FileDescription"), wide(VERSTAMP_DESCRIPTION));
     EXPECT_EQ(version_string(info, L"ProductName"), L"verstamp");
@@ -66,7 +66,7 @@ TEST(ExeResources, VersionInfoDescribesTheRelease)
 TEST(ExeResources, ManifestRunsAsInvokerOnEverySupportedWindows)
 {
     const HMODULE module = ::LoadLibraryExW(
-        exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        tool.path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr) << "cannot load verstamp.exe as data";
     // Resource 1 is the manifest Windows reads when it starts a program.
     const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -97,5 +97,5 @@ TEST(ExeResources, ManifestRunsAsInvokerOnEverySupportedWindows)
 
 int main(int argc, char** argv)
 {
-    return testing_tool::run_all_tests_on(exe, argc, argv);
+    return testing_tool::run_all_tests_on(tool, argc, argv);
 }
