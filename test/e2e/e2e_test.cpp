@@ -2,7 +2,7 @@
 // case checks its exit status, the exact bytes of its standard output and standard error, and the
 // files afterwards.
 //
-//   verstamp_e2e_test --verstamp=PATH [gtest flags]
+//   verstamp_e2e_test --verstamp=PATH [--emulator=PROGRAM] [gtest flags]
 
 #include "child.hpp"
 #include "tool_main.hpp"
