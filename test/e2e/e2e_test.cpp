@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -365,6 +365,14 @@ void make(const fs::path& dir, const Item& item)
         fs::permissions(path, *item.perms);
 }
 
+// How a copy of the tool at exe starts: by itself, or under the emulator that runs it.
+std::vector<std::string> start_of(const fs::path& exe)
+{
+    if (tool.emulator.empty())
+        return {utf8(exe)};
+    return {tool.emulator, utf8(exe)};
+}
+
 #ifndef _WIN32
 // How to run the tool so that file permissions bind it. As root, setpriv drops to the nobody
 // user; where nobody can't reach the binary or the case folders, it keeps root but takes away
@@ -376,9 +384,8 @@ std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool)
     const std::vector<std::string> as_nobody = {"setpriv", "--reuid=65534", "--regid=65534",
                                                 "--clear-groups", "--"};
     std::vector<std::string> probe = as_nobody;
-    if (!tool.emulator.empty())
-        probe.push_back(tool.emulator);
-    probe.push_back(reachable_tool.string());
+    for (std::string& word : start_of(reachable_tool))
+        probe.push_back(std::move(word));
     const fs::path beside = reachable_tool.parent_path();
     const e2e::Finished seen = e2e::run_child(probe, beside, beside, time_limit);
     if (seen.status == e2e::seen_status(-1) && seen.err == joined(usage))
@@ -420,9 +427,8 @@ class Verstamp : public ::testing::TestWithParam<Case> {
             cmd = unprivileged_prefix(exe);
         }
 #endif
-        if (!tool.emulator.empty())
-            cmd.push_back(tool.emulator);
-        cmd.push_back(utf8(exe));
+        for (std::string& word : start_of(exe))
+            cmd.push_back(std::move(word));
         for (const std::string& arg : c.args)
             cmd.push_back(expand(arg, dir_));
         return cmd;
@@ -474,6 +480,8 @@ TEST_P(Verstamp, KeepsTheContract)
     for (const Item& item : c.made)
         ASSERT_NO_FATAL_FAILURE(make(dir_, item));
     const std::vector<std::string> cmd = command(c);
+    const Writes want_out = expand(c.out, dir_);
+    const Writes want_err = expand(c.err, dir_);
 #ifdef __linux__
     e2e::ReadWatch reads(maps_of(dir_, c));
 #endif
@@ -483,11 +491,11 @@ TEST_P(Verstamp, KeepsTheContract)
         const e2e::Finished seen = e2e::run_child(cmd, dir_, root_, time_limit, c.stdout_closed);
         ASSERT_FALSE(seen.timed_out) << "still running after " << time_limit.count() << " s";
         EXPECT_EQ(seen.status, e2e::seen_status(c.status));
-        EXPECT_EQ(seen.out, native(joined(expand(c.out, dir_))));
-        EXPECT_EQ(seen.err, native(joined(expand(c.err, dir_))));
+        EXPECT_EQ(seen.out, native(joined(want_out)));
+        EXPECT_EQ(seen.err, native(joined(want_err)));
         if (seen.writes_counted) {
-            EXPECT_EQ(seen.out_writes, expand(c.out, dir_)) << "stdout, write by write";
-            EXPECT_EQ(seen.err_writes, expand(c.err, dir_)) << "stderr, write by write";
+            EXPECT_EQ(seen.out_writes, want_out) << "stdout, write by write";
+            EXPECT_EQ(seen.err_writes, want_err) << "stderr, write by write";
         }
 #ifdef __linux__
         EXPECT_EQ(reads.take_reads(), std::vector<fs::path>{}) << "the tool read from the map";
