@@ -12,18 +12,23 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -62,7 +67,15 @@ struct Item {
     std::string target = {}; // a symlink's
 };
 
-enum class After { stamped, unchanged, absent, still_a_link };
+enum class After {
+    stamped,
+    unchanged,
+    // After a failure once the file was open: offset 4 may hold either byte, every other is as it
+    // was and the size too.
+    unchanged_but_the_version_byte,
+    absent,
+    still_a_link,
+};
 
 struct Check {
     std::string path;
@@ -74,6 +87,18 @@ enum class Who {
     unprivileged, // a user that file permissions apply to, even when the tests run as root;
                   // under wine the whole run is such a user already
 };
+
+// A step of the tool's made to fail on a real map: strace fails each of these system calls on the
+// case's first file with this error, whatever process makes it, and nothing else. The sets name
+// every call that can take the step, so a tool that takes it another way meets the fault too.
+struct Fault {
+    std::string calls;
+    std::string error;
+};
+
+// Placing the byte: moving the file offset, or a write that carries its own.
+const std::string positioning_calls = "lseek,pwrite64,pwritev,pwritev2";
+const std::string writing_calls = "write,writev,pwrite64,pwritev,pwritev2";
 
 // Texts and arguments may hold {dir}, the case's folder as an absolute path. The tool runs in that
 // folder, so a relative argument names a file in it.
@@ -88,6 +113,7 @@ struct Case {
     Who who = Who::owner;
     int runs = 1;
     bool stdout_closed = false;
+    std::optional<Fault> fault = std::nullopt;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -240,6 +266,32 @@ std::vector<Case> cases()
         {.name = "full_device_fails_the_write",
          .args = {"/dev/full"},
          .err = {"Can't write /dev/full\n"}},
+        {.name = "failed_positioning_writes_nothing",
+         .made = {{"map.bsp"}},
+         .args = {"map.bsp"},
+         .err = {"Can't write map.bsp\n"},
+         .checks = {{"map.bsp", After::unchanged}},
+         .fault = Fault{positioning_calls, "EINVAL"}},
+        {.name = "io_error_on_the_write",
+         .made = {{"map.bsp"}},
+         .args = {"map.bsp"},
+         .err = {"Can't write map.bsp\n"},
+         .checks = {{"map.bsp", After::unchanged_but_the_version_byte}},
+         .fault = Fault{writing_calls, "EIO"}},
+        {.name = "no_space_for_the_write",
+         .made = {{"my maps/карта.bsp"}},
+         .args = {"my maps/карта.bsp"},
+         .err = {"Can't write my maps/карта.bsp\n"},
+         .checks = {{"my maps/карта.bsp", After::unchanged_but_the_version_byte}},
+         .fault = Fault{writing_calls, "ENOSPC"}},
+        // As a network or FUSE file system reports a write it could not keep.
+        {.name = "io_error_on_the_close",
+         .made = {{"map.bsp"}},
+         .args = {"{dir}/map.bsp"},
+         .err = {"Can't write {dir}/map.bsp\n"},
+         .checks = {{"map.bsp", After::unchanged_but_the_version_byte}},
+         .fault = Fault{"close", "EIO"}},
+        // Something reads the other end, so a byte written after the failed positioning shows.
         {.name = "fifo_cannot_be_positioned",
          .made = {{"pipe.bsp", Made::fifo}},
          .args = {"pipe.bsp"},
@@ -323,6 +375,12 @@ Image stamped(Image image)
     return image;
 }
 
+std::string read_all(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string read_range(const fs::path& path, std::uintmax_t offset, std::size_t size)
 {
     std::ifstream in(path, std::ios::binary);
@@ -394,6 +452,38 @@ std::vector<std::string> unprivileged_prefix(const fs::path& reachable_tool)
 }
 #endif
 
+#ifndef _WIN32
+// The far end of a FIFO the case made: whatever the tool lets through arrives here.
+class FifoReader {
+  public:
+    explicit FifoReader(const fs::path& fifo)
+        : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (fd_ < 0)
+            throw std::runtime_error("cannot open the FIFO for reading: " + fifo.string());
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    ~FifoReader()
+    {
+        ::close(fd_);
+    }
+
+    std::string received()
+    {
+        std::string bytes;
+        std::array<char, 4096> chunk{};
+        ssize_t got = 0;
+        while ((got = ::read(fd_, chunk.data(), chunk.size())) > 0 || (got < 0 && errno == EINTR))
+            bytes.append(chunk.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        return bytes;
+    }
+
+  private:
+    int fd_;
+};
+#endif
+
 class Verstamp : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override
@@ -426,12 +516,34 @@ class Verstamp : public ::testing::TestWithParam<Case> {
             fs::permissions(exe, fs::perms(0755));
             cmd = unprivileged_prefix(exe);
         }
+        if (c.fault) {
+            // The map by the name the kernel gives its descriptor, so strace knows it when used.
+            const fs::path map = fs::canonical(dir_ / fs::u8path(c.made.front().path));
+            const std::string calls = c.fault->calls;
+            cmd = {"strace",
+                   "-f",
+                   "-qq",
+                   "-o",
+                   fault_log().string(),
+                   "-P",
+                   map.string(),
+                   "-e",
+                   "trace=" + calls,
+                   "-e",
+                   "inject=" + calls + ":error=" + c.fault->error,
+                   "--"};
+        }
 #endif
         for (std::string& word : start_of(exe))
             cmd.push_back(std::move(word));
         for (const std::string& arg : c.args)
             cmd.push_back(expand(arg, dir_));
         return cmd;
+    }
+
+    fs::path fault_log() const
+    {
+        return root_ / "strace.log";
     }
 
     fs::path root_;
@@ -455,7 +567,11 @@ void check_after(const fs::path& dir, const Case& c, const Check& check)
         EXPECT_EQ(fs::read_symlink(path), fs::path(item->target));
         return;
     }
-    const Image want = check.after == After::stamped ? stamped(image_of(*item)) : image_of(*item);
+    const Image before = image_of(*item);
+    Image want = check.after == After::stamped ? stamped(before) : before;
+    if (check.after == After::unchanged_but_the_version_byte &&
+        read_range(path, 4, 1) == std::string(1, '\x2f'))
+        want = stamped(before);
     ASSERT_EQ(fs::file_size(path), want.size);
     for (const auto& [offset, bytes] : want.ranges)
         EXPECT_TRUE(read_range(path, offset, bytes.size()) == bytes)
@@ -485,6 +601,12 @@ TEST_P(Verstamp, KeepsTheContract)
 #ifdef __linux__
     e2e::ReadWatch reads(maps_of(dir_, c));
 #endif
+#ifndef _WIN32
+    std::optional<FifoReader> far_end;
+    for (const Item& item : c.made)
+        if (item.made == Made::fifo)
+            far_end.emplace(dir_ / fs::u8path(item.path));
+#endif
 
     for (int run = 1; run <= c.runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
@@ -501,6 +623,17 @@ TEST_P(Verstamp, KeepsTheContract)
         EXPECT_EQ(reads.take_reads(), std::vector<fs::path>{}) << "the tool read from the map";
 #endif
     }
+
+#ifndef _WIN32
+    // After the read check: this read of the FIFO is the test's own.
+    if (far_end) {
+        EXPECT_EQ(far_end->received(), "") << "bytes came out of the FIFO";
+    }
+    if (c.fault) {
+        EXPECT_NE(read_all(fault_log()).find("(INJECTED)"), std::string::npos)
+            << "no call of " << c.fault->calls << " on the map was made to fail";
+    }
+#endif
 
     // Give the owner back what the case took away, so the checks can read what the tool could not.
     for (const Item& item : c.made)
