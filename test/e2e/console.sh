@@ -4,8 +4,18 @@
 #   console.sh EMULATOR [EMULATOR ARGS...] VERSTAMP_EXE
 set -eu
 path='Карта 地図 é.bsp'
+
+# script runs one shell command line: every word goes into it quoted, whatever it holds.
+quote() {
+    printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+}
+line=''
+for word in "$@" "$path"; do
+    line="$line $(quote "$word")"
+done
+
 status=0
-shown=$(script -qec "$* '$path'" /dev/null) || status=$?
+shown=$(script -qec "$line" /dev/null) || status=$?
 # The terminal's own line ends and wine's cursor sequences are not the tool's.
 shown=$(printf '%s' "$shown" | tr -d '\r' | sed 's/\x1b\[[?0-9;]*[A-Za-z]//g')
 if [ "$shown" != "Can't open $path" ] || [ "$status" -ne 255 ]; then
