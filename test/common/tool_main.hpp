@@ -18,20 +18,26 @@ struct Tool {
     std::string emulator; // empty: the host runs the tool itself
 };
 
-// Fills in tool from the flags and runs every test.
-inline int run_all_tests_on(Tool& tool, int argc, char** argv)
+// Fills in tool from the flags and runs every test. On Windows the suites start at wmain and
+// hand their arguments in here in UTF-16, so that a build folder named in any alphabet reaches
+// them intact; char arguments would pass through the ANSI code page, which spells few.
+template <typename Char> int run_all_tests_on(Tool& tool, int argc, Char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    const auto value = [](std::basic_string_view<Char> arg) {
+        return std::filesystem::path(arg.substr(arg.find('=') + 1));
+    };
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with("--verstamp="))
-            tool.path = std::filesystem::absolute(arg.substr(arg.find('=') + 1));
-        else if (arg.starts_with("--emulator="))
-            tool.emulator = arg.substr(arg.find('=') + 1);
+        const std::basic_string_view<Char> arg = argv[i];
+        if (arg.starts_with(std::filesystem::path("--verstamp=").native()))
+            tool.path = std::filesystem::absolute(value(arg));
+        else if (arg.starts_with(std::filesystem::path("--emulator=").native())) {
+            const std::u8string emulator = value(arg).u8string();
+            tool.emulator.assign(emulator.begin(), emulator.end());
+        }
     }
     if (tool.path.empty() && !::testing::GTEST_FLAG(list_tests)) {
-        std::cerr << "usage: " << argv[0]
-                  << " --verstamp=PATH [--emulator=PROGRAM] [gtest flags]\n";
+        std::cerr << "usage: SUITE --verstamp=PATH [--emulator=PROGRAM] [gtest flags]\n";
         return 2;
     }
     return RUN_ALL_TESTS();

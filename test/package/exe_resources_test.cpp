@@ -95,7 +95,11 @@ TEST(ExeResources, ManifestRunsAsInvokerOnEverySupportedWindows)
 
 } // namespace
 
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv)
+#else
 int main(int argc, char** argv)
+#endif
 {
     return testing_tool::run_all_tests_on(tool, argc, argv);
 }
