@@ -375,11 +375,13 @@ Image stamped(Image image)
     return image;
 }
 
+#ifndef _WIN32
 std::string read_all(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+#endif
 
 std::string read_range(const fs::path& path, std::uintmax_t offset, std::size_t size)
 {
