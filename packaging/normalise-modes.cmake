@@ -1,0 +1,13 @@
+# cpack runs this on the staged files of each package, before packing them.
+#
+# Directories come out of the staging as the builder's umask makes them: 0700 under umask 077,
+# which would ship a /usr/share/doc/verstamp that only root may read, and other bytes than a
+# umask-022 build packs. Everything is set to what a package installs: directories and programs
+# 0755, every other file 0644.
+execute_process(
+    COMMAND chmod -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}"
+    RESULT_VARIABLE failed
+)
+if(failed)
+    message(FATAL_ERROR "cannot set the modes of the staged files in ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
