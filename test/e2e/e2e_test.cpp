@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -534,6 +535,10 @@ class Verstamp : public ::testing::TestWithParam<Case> {
                    "-e",
                    "inject=" + calls + ":error=" + c.fault->error,
                    "--"};
+            // LeakSanitizer cannot run under ptrace; a sanitized build keeps its leak check in
+            // every case but these.
+            if (const char* asan = std::getenv("ASAN_OPTIONS"))
+                cmd.insert(cmd.end() - 1, {"-E", "ASAN_OPTIONS="s + asan + ":detect_leaks=0"});
         }
 #endif
         for (std::string& word : start_of(exe))
