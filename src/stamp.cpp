@@ -2,6 +2,12 @@
 
 #include <cstdio>
 
+#ifndef _WIN32
+#include <sys/types.h>
+// A 32-bit system opens a file of 2 GiB or more only for a program built with 64-bit offsets.
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64, or large maps can't be opened");
+#endif
+
 namespace verstamp {
 
 namespace {
