@@ -1,9 +1,9 @@
 # cpack runs this on each package it has made, before it copies it out and writes its checksum.
 #
-# CPack already dates every entry at SOURCE_DATE_EPOCH, but it still records three things of the
-# machine that packs: the owner of the staged files in the .tar.gz and the ZIP, the time zone in the
-# ZIP's DOS times, and the umask in the modes of the .deb's ar members. Each is set here to what
-# every builder gets, so that anyone can rebuild a package and compare it byte for byte.
+# CPack already dates every entry at SOURCE_DATE_EPOCH, but it still records things of the machine
+# that packs: the owner of the staged files in the .tar.gz and the ZIP, the time zone in the ZIP's
+# DOS times, and the umask in the modes of the .deb's ar members. Each is set here to what every
+# builder gets, so that anyone can rebuild a package and compare it byte for byte.
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 get_filename_component(staged_name "${CPACK_TEMPORARY_DIRECTORY}" NAME)
@@ -38,18 +38,21 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             INPUT_FILE "${staging_root}/zip-listing"
             WORKING_DIRECTORY "${staging_root}")
     elseif(package MATCHES "\\.deb$")
-        # An ar archive: an 8-byte magic, then per member a 60-byte header whose 8-byte mode field
-        # sits at 40, its 10-byte size at 48, and its data padded to an even length.
-        file(SIZE "${package}" size)
-        set(at 8)
-        while(at LESS size)
-            math(EXPR at_mode "${at} + 40")
-            math(EXPR at_size "${at} + 48")
-            file(READ "${package}" length OFFSET ${at_size} LIMIT 10)
-            string(STRIP "${length}" length)
-            run(COMMAND printf "%-8s" 100644
-                COMMAND dd "of=${package}" bs=1 seek=${at_mode} conv=notrunc status=none)
-            math(EXPR at "${at} + 60 + ${length} + ${length} % 2")
-        endwhile()
+        # Built again by dpkg-deb from what CPack packed, with the Built-Using field that CPack
+        # can't write. dpkg-deb makes every member root's, mode 0644 and dated at most at
+        # SOURCE_DATE_EPOCH, whoever builds.
+        set(unpacked "${staging_root}/deb-rebuild")
+        file(REMOVE_RECURSE "${unpacked}")
+        run(COMMAND dpkg-deb --raw-extract "${package}" "${unpacked}")
+        run(COMMAND chmod -R u=rwX,go=rX "${unpacked}")
+        file(READ "${CPACK_TEMPORARY_DIRECTORY}.built-using" built_using)
+        if(built_using)
+            file(READ "${unpacked}/DEBIAN/control" control)
+            string(STRIP "${control}" control)
+            file(WRITE "${unpacked}/DEBIAN/control" "${control}\nBuilt-Using: ${built_using}\n")
+        endif()
+        file(REMOVE "${package}")
+        run(COMMAND dpkg-deb --root-owner-group -Zgzip --build "${unpacked}" "${package}"
+            OUTPUT_QUIET)
     endif()
 endforeach()
