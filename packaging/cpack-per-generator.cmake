@@ -11,10 +11,18 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${build_dir};verstamp;tool;/;${build_dir};verstamp;${beside_the_tool};/")
 
 # Every time in a package is the commit's, so that two builds of one commit, anywhere and at any
-# time, give the same bytes. Without git history, the newest CHANGELOG.md entry's date stands in.
-# A caller's own SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
+# time, give the same bytes. The source tarball carries the commit's time in SOURCE_DATE_EPOCH;
+# without either, the newest CHANGELOG.md entry's date stands in. A caller's own
+# SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(epoch "${CPACK_VERSTAMP_RELEASE_EPOCH}")
+    set(recorded "${CPACK_VERSTAMP_SOURCE_DIR}/SOURCE_DATE_EPOCH")
+    if(EXISTS "${recorded}")
+        file(STRINGS "${recorded}" recorded_time LIMIT_COUNT 1 REGEX "^[0-9]+$")
+        if(recorded_time)
+            set(epoch "${recorded_time}")
+        endif()
+    endif()
     find_program(git_program git)
     if(git_program AND EXISTS "${CPACK_VERSTAMP_SOURCE_DIR}/.git")
         # safe.directory: the checkout may belong to another user than the one who builds it.

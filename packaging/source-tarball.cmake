@@ -1,0 +1,25 @@
+# The source release: the commit as git holds it, in one folder, with the commit's time beside it so
+# that a build from it, with no git, dates its packages as a build from the clone does.
+#   cmake -DSOURCE_DIR=... -DOUT=.../verstamp-X.Y.Z.tar.gz -DFOLDER=verstamp-X.Y.Z -P source-tarball.cmake
+# git archive takes modes and times from the commit, never from the checkout, so every build of a
+# commit gives the same bytes; gzip -n keeps its own time out.
+function(run)
+    execute_process(${ARGN} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "the source tarball failed: ${ARGN}")
+    endif()
+endfunction()
+
+set(git git -c "safe.directory=${SOURCE_DIR}" -C "${SOURCE_DIR}")
+execute_process(COMMAND ${git} log -1 --no-show-signature --format=%ct
+                OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+if(failed OR NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "the source tarball needs the commit's time from git")
+endif()
+run(COMMAND ${git} archive --format=tar "--prefix=${FOLDER}/"
+            "--add-virtual-file=${FOLDER}/SOURCE_DATE_EPOCH:${epoch}\n" HEAD
+    COMMAND gzip -9n
+    OUTPUT_FILE "${OUT}")
+file(SHA256 "${OUT}" sum)
+get_filename_component(name "${OUT}" NAME)
+file(WRITE "${OUT}.sha256" "${sum}  ${name}\n")
