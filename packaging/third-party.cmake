@@ -19,7 +19,7 @@
 # expression on PACKAGE/FILE. The first that matches names the file's component.
 set(components
     "the GNU C Library%LGPL-2.1-or-later, with some parts under other free licences%LGPL-2.1+%yes%^libc6-dev[^/]*/"
-    "winpthreads%MIT (Expat), with its headers under a BSD-3-Clause licence%-%no%^mingw-w64-[^/]*/lib(win)?pthread\\.a$"
+    "winpthreads%MIT (Expat), with its headers under a BSD-3-Clause licence%-%no%^mingw-w64-[^/]*/.*/lib(win)?pthread\\.a$"
     "the mingw-w64 runtime%ZPL-2.1, with some parts under other free licences%-%no%^mingw-w64-[^/]*/"
     "libstdc++, the GNU C++ Library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%/libstdc\\+\\+[^/]*\\.a$"
     "libgcc, GCC's runtime library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%/(libgcc[^/]*\\.a|crt(begin|end|fastmath)[^/]*\\.o)$"
@@ -34,16 +34,22 @@ function(query out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The files the linker took: archive members it pulled in, and the objects it loaded whole.
-file(STRINGS "${MAP}" lines)
+# The files the linker took: the archives whose members it pulled in (each such member opens a
+# line of the map's first section), and the objects it loaded whole. The map is read as one text:
+# its lines hold brackets, which would break a CMake list of them.
+file(READ "${MAP}" map)
+string(REGEX MATCHALL "\n/[^\n( ]+\\.a\\(" members "${map}")
+string(REGEX MATCHALL "\nLOAD /[^\n ]+" loaded "${map}")
 set(inputs "")
-foreach(line IN LISTS lines)
-    if(line MATCHES "^(/[^( ]+\\.a)\\([^)]+\\)$" OR line MATCHES "^LOAD (/[^ ]+\\.o)$")
-        get_filename_component(input "${CMAKE_MATCH_1}" REALPATH)
-        string(FIND "${input}" "${BINARY_DIR}/" in_build)
-        if(NOT in_build EQUAL 0)
-            list(APPEND inputs "${input}")
-        endif()
+foreach(match IN LISTS members loaded)
+    string(REGEX REPLACE "^\n(LOAD )?(/[^\n(]+)\\(?$" "\\2" input "${match}")
+    if(match MATCHES "^\nLOAD " AND NOT input MATCHES "\\.o$")
+        continue() # an archive: it counts only for the members taken from it
+    endif()
+    get_filename_component(input "${input}" REALPATH)
+    string(FIND "${input}" "${BINARY_DIR}/" in_build)
+    if(NOT in_build EQUAL 0)
+        list(APPEND inputs "${input}")
     endif()
 endforeach()
 list(REMOVE_DUPLICATES inputs)
