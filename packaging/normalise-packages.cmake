@@ -44,6 +44,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         set(unpacked "${staging_root}/deb-rebuild")
         file(REMOVE_RECURSE "${unpacked}")
         run(COMMAND dpkg-deb --raw-extract "${package}" "${unpacked}")
+        # Unpacked under the builder's umask: the modes go back to what normalise-modes.cmake
+        # gave the staged files.
         run(COMMAND chmod -R u=rwX,go=rX "${unpacked}")
         file(READ "${CPACK_TEMPORARY_DIRECTORY}.built-using" built_using)
         if(built_using)
