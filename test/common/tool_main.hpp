@@ -1,6 +1,7 @@
 #pragma once
 
-// The main() of a suite that checks a built verstamp from outside:
+// The entry point of a suite that checks a built verstamp from outside; include it in the one file
+// of the suite that would otherwise hold main():
 //   SUITE --verstamp=PATH [--emulator=PROGRAM] [gtest flags]
 // --emulator names a program that runs the tool when the host can't run it by itself, as qemu
 // runs a build for another processor: the tool then starts as PROGRAM PATH ARGS.
@@ -18,10 +19,10 @@ struct Tool {
     std::string emulator; // empty: the host runs the tool itself
 };
 
-// Fills in tool from the flags and runs every test. On Windows the suites start at wmain and
-// hand their arguments in here in UTF-16, so that a build folder named in any alphabet reaches
-// them intact; char arguments would pass through the ANSI code page, which spells few.
-template <typename Char> int run_all_tests_on(Tool& tool, int argc, Char** argv)
+inline Tool tool; // the executable under test, from --verstamp= and --emulator=
+
+// Fills in tool from the flags and runs every test.
+template <typename Char> int run_all_tests(int argc, Char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     const auto value = [](std::basic_string_view<Char> arg) {
@@ -44,3 +45,15 @@ template <typename Char> int run_all_tests_on(Tool& tool, int argc, Char** argv)
 }
 
 } // namespace testing_tool
+
+// On Windows the suites start at wmain and take their arguments in UTF-16, so that a build folder
+// named in any alphabet reaches them intact; char arguments would pass through the ANSI code page,
+// which spells few.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv)
+#else
+int main(int argc, char** argv)
+#endif
+{
+    return testing_tool::run_all_tests(argc, argv);
+}

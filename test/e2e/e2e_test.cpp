@@ -39,7 +39,7 @@ using namespace std::string_literals;
 
 namespace {
 
-testing_tool::Tool tool; // the executable under test, from --verstamp= and --emulator=
+using testing_tool::tool;
 
 constexpr std::chrono::seconds time_limit{60};
 
@@ -655,12 +655,3 @@ INSTANTIATE_TEST_SUITE_P(Cases, Verstamp, ::testing::ValuesIn(cases()),
                          [](const auto& test) { return test.param.name; });
 
 } // namespace
-
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv)
-#else
-int main(int argc, char** argv)
-#endif
-{
-    return testing_tool::run_all_tests_on(tool, argc, argv);
-}

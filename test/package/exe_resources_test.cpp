@@ -16,7 +16,7 @@
 
 namespace {
 
-testing_tool::Tool tool; // from --verstamp=
+using testing_tool::tool;
 
 // The strings of the version resource's US English, UTF-16 table.
 std::wstring version_string(const std::vector<char>& info, const std::wstring& name)
@@ -94,12 +94,3 @@ TEST(ExeResources, ManifestRunsAsInvokerOnEverySupportedWindows)
 }
 
 } // namespace
-
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv)
-#else
-int main(int argc, char** argv)
-#endif
-{
-    return testing_tool::run_all_tests_on(tool, argc, argv);
-}
