@@ -23,19 +23,10 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
             set(epoch "${recorded_time}")
         endif()
     endif()
-    find_program(git_program git)
-    if(git_program AND EXISTS "${CPACK_VERSTAMP_SOURCE_DIR}/.git")
-        # safe.directory: the checkout may belong to another user than the one who builds it.
-        execute_process(
-            COMMAND "${git_program}" -c "safe.directory=${CPACK_VERSTAMP_SOURCE_DIR}"
-                    -C "${CPACK_VERSTAMP_SOURCE_DIR}" log -1 --no-show-signature --format=%ct
-            OUTPUT_VARIABLE commit_time
-            OUTPUT_STRIP_TRAILING_WHITESPACE
-            ERROR_QUIET
-        )
-        if(commit_time MATCHES "^[0-9]+$")
-            set(epoch "${commit_time}")
-        endif()
+    include("${CMAKE_CURRENT_LIST_DIR}/commit-time.cmake")
+    verstamp_commit_time("${CPACK_VERSTAMP_SOURCE_DIR}" commit_time)
+    if(commit_time)
+        set(epoch "${commit_time}")
     endif()
     set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()

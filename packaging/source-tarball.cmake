@@ -10,13 +10,12 @@ function(run)
     endif()
 endfunction()
 
-set(git git -c "safe.directory=${SOURCE_DIR}" -C "${SOURCE_DIR}")
-execute_process(COMMAND ${git} log -1 --no-show-signature --format=%ct
-                OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-if(failed OR NOT epoch MATCHES "^[0-9]+$")
+include("${CMAKE_CURRENT_LIST_DIR}/commit-time.cmake")
+verstamp_commit_time("${SOURCE_DIR}" epoch)
+if(NOT epoch)
     message(FATAL_ERROR "the source tarball needs the commit's time from git")
 endif()
-run(COMMAND ${git} archive --format=tar "--prefix=${FOLDER}/"
+run(COMMAND git -c "safe.directory=${SOURCE_DIR}" -C "${SOURCE_DIR}" archive --format=tar "--prefix=${FOLDER}/"
             "--add-virtual-file=${FOLDER}/SOURCE_DATE_EPOCH:${epoch}\n" HEAD
     COMMAND gzip -9n
     OUTPUT_FILE "${OUT}")

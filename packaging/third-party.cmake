@@ -4,7 +4,7 @@
 # installed it. Included with these set:
 #   MAP          the linker's map of verstamp
 #   BINARY_DIR   the build folder, whose own files are verstamp's
-#   TITLE        what the notices are for: "verstamp 1.0.0 for Linux x86_64"
+#   TITLE        what the notices are for: "verstamp 1.0.0, the Linux x86_64 build"
 #   HOLDER       verstamp's copyright holder
 # and writes each of these that is set:
 #   NOTICES      THIRD-PARTY-NOTICES.txt: each component, its version and licence, then the
@@ -68,7 +68,7 @@ foreach(input IN LISTS inputs)
     foreach(entry IN LISTS components)
         string(REPLACE "%" ";" fields "${entry}")
         list(GET fields 4 pattern)
-        if("${package}/${input}" MATCHES "${pattern}" OR "${package}/" MATCHES "${pattern}")
+        if("${package}/${input}" MATCHES "${pattern}")
             set(component "${entry}")
             break()
         endif()
