@@ -3,7 +3,7 @@
 # one is one preset:
 #   VERSTAMP_TARGET_TRIPLE     the toolchain's prefix, as Debian names it: arm-linux-gnueabihf
 #   VERSTAMP_TARGET_PROCESSOR  the machine as `uname -m` shows it there: armv7l
-#   VERSTAMP_QEMU              qemu's user-mode emulator for it: qemu-arm-static
+#   VERSTAMP_QEMU              qemu's user-mode emulator for it: qemu-arm
 set(machine_variables VERSTAMP_TARGET_TRIPLE VERSTAMP_TARGET_PROCESSOR VERSTAMP_QEMU)
 foreach(variable IN LISTS machine_variables)
     if(NOT ${variable})
@@ -27,5 +27,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest runs each program through this; CMake 3.25 reads it only from here. -L finds the loader
 # and the shared libraries of the test programs, which are not linked statically, in the sysroot.
-find_program(VERSTAMP_QEMU_PROGRAM "${VERSTAMP_QEMU}" REQUIRED)
+# Debian 13's qemu-user installs it by that name; Debian 12's qemu-user-static, and the
+# compatibility links of later ones, add "-static".
+find_program(VERSTAMP_QEMU_PROGRAM NAMES "${VERSTAMP_QEMU}" "${VERSTAMP_QEMU}-static" REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${VERSTAMP_QEMU_PROGRAM};-L;${CMAKE_FIND_ROOT_PATH}")

@@ -37,10 +37,10 @@ constexpr Verdict verdict_for(Outcome outcome)
     case Outcome::cant_open:
         return {Stream::err, "Can't open %s\n", status_failure};
     case Outcome::cant_write:
-        return {Stream::err, "Can't write %s\n", status_failure};
+        break;
     }
-    // Only a value that is no Outcome at all gets here, and stamp_version returns none such.
-    __builtin_unreachable();
+    // A failed write, and any value that is no Outcome at all: never reported as a success.
+    return {Stream::err, "Can't write %s\n", status_failure};
 }
 
 } // namespace verstamp

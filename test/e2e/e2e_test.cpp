@@ -319,6 +319,13 @@ std::string utf8(const fs::path& path)
     return {text.begin(), text.end()};
 }
 
+// A UTF-8 name as a path on every platform; a plain char string would be read in the ANSI code
+// page on Windows.
+fs::path from_utf8(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
 std::string expand(std::string text, const fs::path& dir)
 {
     const std::string token = "{dir}";
@@ -396,7 +403,7 @@ std::string read_range(const fs::path& path, std::uintmax_t offset, std::size_t 
 
 void make(const fs::path& dir, const Item& item)
 {
-    const fs::path path = dir / fs::u8path(item.path);
+    const fs::path path = dir / from_utf8(item.path);
     fs::create_directories(path.parent_path());
     switch (item.made) {
     case Made::file:
@@ -521,7 +528,7 @@ class Verstamp : public ::testing::TestWithParam<Case> {
         }
         if (c.fault) {
             // The map by the name the kernel gives its descriptor, so strace knows it when used.
-            const fs::path map = fs::canonical(dir_ / fs::u8path(c.made.front().path));
+            const fs::path map = fs::canonical(dir_ / from_utf8(c.made.front().path));
             const std::string calls = c.fault->calls;
             cmd = {"strace",
                    "-f",
@@ -561,7 +568,7 @@ class Verstamp : public ::testing::TestWithParam<Case> {
 void check_after(const fs::path& dir, const Case& c, const Check& check)
 {
     SCOPED_TRACE(check.path);
-    const fs::path path = dir / fs::u8path(check.path);
+    const fs::path path = dir / from_utf8(check.path);
     if (check.after == After::absent) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the tool created it";
         return;
@@ -592,7 +599,7 @@ std::vector<fs::path> maps_of(const fs::path& dir, const Case& c)
     std::vector<fs::path> maps;
     for (const Item& item : c.made)
         if (item.made == Made::file || item.made == Made::sparse || item.made == Made::fifo)
-            maps.push_back(dir / fs::u8path(item.path));
+            maps.push_back(dir / from_utf8(item.path));
     return maps;
 }
 #endif
@@ -612,7 +619,7 @@ TEST_P(Verstamp, KeepsTheContract)
     std::optional<FifoReader> far_end;
     for (const Item& item : c.made)
         if (item.made == Made::fifo)
-            far_end.emplace(dir_ / fs::u8path(item.path));
+            far_end.emplace(dir_ / from_utf8(item.path));
 #endif
 
     for (int run = 1; run <= c.runs; ++run) {
@@ -645,7 +652,7 @@ TEST_P(Verstamp, KeepsTheContract)
     // Give the owner back what the case took away, so the checks can read what the tool could not.
     for (const Item& item : c.made)
         if (item.perms)
-            fs::permissions(dir_ / fs::u8path(item.path),
+            fs::permissions(dir_ / from_utf8(item.path),
                             fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     for (const Check& check : c.checks)
         check_after(dir_, c, check);
