@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace e2e {
 
@@ -17,9 +18,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A descriptor that is closed when it goes out of scope, on every path, exceptions included.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&&) = delete;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        reset();
+    }
+    int get() const
+    {
+        return fd_;
+    }
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(std::exchange(fd_, -1));
+    }
+
+  private:
+    int fd_;
+};
+
 struct Pipe {
-    int read = -1;
-    int write = -1;
+    Fd read;
+    Fd write;
 };
 
 // A pipe in packet mode: each write the child makes arrives as one read here, so a message that
@@ -30,7 +57,7 @@ Pipe packet_pipe()
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_DIRECT | O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a packet pipe");
-    return {ends[0], ends[1]};
+    return {Fd(ends[0]), Fd(ends[1])};
 }
 
 int milliseconds_until(Clock::time_point deadline)
@@ -75,9 +102,11 @@ int seen_status(int status)
 Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
                    const fs::path& /*scratch*/, std::chrono::seconds limit, bool stdout_closed)
 {
-    const Pipe out = packet_pipe();
-    const Pipe err = packet_pipe();
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Pipe out = packet_pipe();
+    Pipe err = packet_pipe();
+    Fd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw std::runtime_error("cannot open /dev/null");
 
     // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
     std::vector<char*> argv;
@@ -88,35 +117,40 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const bool stdout_set = stdout_closed ? ::close(1) == 0 : ::dup2(out.write, 1) >= 0;
-        if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || !stdout_set ||
-            ::dup2(err.write, 2) < 0)
+        // A process group of its own, so that a timeout ends everything it starts: the tool
+        // under strace or an emulator included.
+        const bool stdout_set =
+            stdout_closed ? ::close(1) == 0 : ::dup2(out.write.get(), 1) >= 0;
+        if (::setpgid(0, 0) != 0 || ::chdir(dir.c_str()) != 0 || ::dup2(in.get(), 0) < 0 ||
+            !stdout_set || ::dup2(err.write.get(), 2) < 0)
             ::_exit(126);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
-    for (const int fd : {in, out.write, err.write})
-        ::close(fd);
     if (pid < 0)
         throw std::runtime_error("fork failed");
+    // Set from this side too, so the group exists whichever of the two runs first.
+    (void)::setpgid(pid, pid);
+    for (Fd* fd : {&in, &out.write, &err.write})
+        fd->reset();
 
     Finished finished;
     finished.writes_counted = true;
     const auto deadline = Clock::now() + limit;
-    finished.timed_out =
-        !collect({out.read, err.read}, {&finished.out_writes, &finished.err_writes}, deadline);
-    ::close(out.read);
-    ::close(err.read);
+    finished.timed_out = !collect({out.read.get(), err.read.get()},
+                                  {&finished.out_writes, &finished.err_writes}, deadline);
 
     int wait_status = 0;
     while (::waitpid(pid, &wait_status, WNOHANG) == 0) {
         if (finished.timed_out || Clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &wait_status, 0);
             finished.timed_out = true;
             break;
         }
         ::usleep(1000);
+    }
+    if (finished.timed_out) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &wait_status, 0);
     }
     finished.status =
         WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);

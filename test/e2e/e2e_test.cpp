@@ -24,6 +24,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -660,5 +661,35 @@ TEST_P(Verstamp, KeepsTheContract)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Verstamp, ::testing::ValuesIn(cases()),
                          [](const auto& test) { return test.param.name; });
+
+#ifndef _WIN32
+// A process's state letter from /proc, or 'X' once it is gone; 'Z' is dead but not yet reaped.
+char state_of(const std::string& pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return 'X';
+    return line.at(line.rfind(')') + 2);
+}
+
+// A case that times out leaves nothing running that it started, grandchildren included: the tool
+// under strace is strace's child, not the harness's.
+TEST(Harness, TimeoutEndsEveryProcessTheCaseStarted)
+{
+    const fs::path here = fs::temp_directory_path();
+    const e2e::Finished seen =
+        e2e::run_child({"sh", "-c", "sleep 300 & echo $!; wait"}, here, here, std::chrono::seconds(1));
+    ASSERT_TRUE(seen.timed_out);
+    const std::string grandchild = seen.out.substr(0, seen.out.find('\n'));
+    ASSERT_FALSE(grandchild.empty()) << "the shell said nothing";
+    char state = state_of(grandchild);
+    for (int tries = 0; tries < 100 && state != 'X' && state != 'Z'; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        state = state_of(grandchild);
+    }
+    EXPECT_TRUE(state == 'X' || state == 'Z') << "process " << grandchild << " still runs";
+}
+#endif
 
 } // namespace
