@@ -1,4 +1,5 @@
-# Prints the 32-bit little-endian version field at offset 4 of MAP: cmake -DMAP=... -DWHEN=... -P
+# Prints the 32-bit little-endian version field at offset 4 of MAP, and with WANT set, fails unless
+# the field reads WANT:  cmake -DMAP=... -DWHEN=... [-DWANT=47] -P show-version.cmake
 file(READ "${MAP}" field OFFSET 4 LIMIT 4 HEX)
 string(LENGTH "${field}" digits)
 if(NOT digits EQUAL 8)
@@ -11,3 +12,6 @@ foreach(at 6 4 2 0)
 endforeach()
 math(EXPR version "0x${big_endian}")
 message(STATUS "${MAP}: version field ${WHEN}: ${version}")
+if(DEFINED WANT AND NOT version EQUAL WANT)
+    message(FATAL_ERROR "${MAP}: the version field reads ${version}, not ${WANT}")
+endif()
