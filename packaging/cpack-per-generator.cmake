@@ -1,5 +1,8 @@
 # cpack reads this once for each package it makes, before making it.
 
+# cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
+cmake_policy(VERSION 3.25)
+
 # The components that go into this package (see packaging/CMakeLists.txt).
 list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build_dir)
 if(CPACK_GENERATOR STREQUAL "DEB")

@@ -4,6 +4,9 @@
 # which would ship a /usr/share/doc/verstamp that only root may read, and other bytes than a
 # umask-022 build packs. Everything is set to what a package installs: directories and programs
 # 0755, every other file 0644.
+
+# cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
+cmake_policy(VERSION 3.25)
 execute_process(
     COMMAND chmod -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}"
     RESULT_VARIABLE failed

@@ -5,6 +5,9 @@
 # DOS times, and the umask in the modes of the .deb's ar members. Each is set here to what every
 # builder gets, so that anyone can rebuild a package and compare it byte for byte.
 
+# cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
+cmake_policy(VERSION 3.25)
+
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 get_filename_component(staged_name "${CPACK_TEMPORARY_DIRECTORY}" NAME)
 get_filename_component(staging_root "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)

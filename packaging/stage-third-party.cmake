@@ -2,14 +2,20 @@
 # third-party notices beside LICENSE; the .deb, which carries its licences in its copyright file,
 # gets a paragraph there for the code linked into the program, and its Built-Using value for
 # normalise-packages.cmake to write.
+
+# cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
+cmake_policy(VERSION 3.25)
+
 set(MAP "${CPACK_VERSTAMP_LINK_MAP}")
 set(BINARY_DIR "${CPACK_VERSTAMP_BINARY_DIR}")
 set(TITLE "${CPACK_VERSTAMP_NOTICES_TITLE}")
 set(HOLDER "${CPACK_VERSTAMP_HOLDER}")
+set(STATIC "${CPACK_VERSTAMP_STATIC}")
+set(CRLF "${CPACK_VERSTAMP_CRLF}")
 set(NOTICES "")
 set(COPYRIGHT "")
 set(BUILT_USING "")
-file(GLOB_RECURSE licences "${CPACK_TEMPORARY_DIRECTORY}/*LICENSE")
+file(GLOB_RECURSE licences "${CPACK_TEMPORARY_DIRECTORY}/*LICENSE" "${CPACK_TEMPORARY_DIRECTORY}/*LICENSE.txt")
 file(GLOB_RECURSE copyrights "${CPACK_TEMPORARY_DIRECTORY}/*copyright")
 list(FILTER copyrights INCLUDE REGEX "/doc/verstamp/copyright$")
 if(licences)

@@ -1,28 +1,33 @@
-# What a statically linked verstamp carries of other people's code, read from the linker's map of
-# that very binary, so that it can't go stale and each platform names only what its binary holds.
+# What verstamp carries of other people's code, or loads at run time, read from the linker's map of
+# that very binary, so that it can't go stale and each build names only what its binary holds.
 # Every input file the linker took from outside the build is traced to the Debian package that
 # installed it. Included with these set:
 #   MAP          the linker's map of verstamp
 #   BINARY_DIR   the build folder, whose own files are verstamp's
-#   TITLE        what the notices are for: "verstamp 1.0.0, the Linux x86_64 build"
+#   TITLE        what the notices are for: "verstamp 1.1.0, the Linux x86_64 build"
 #   HOLDER       verstamp's copyright holder
+#   STATIC       true where the program holds its C and C++ runtime; false where it loads them
+#   CRLF         true where the notices are read on Windows
 # and writes each of these that is set:
-#   NOTICES      THIRD-PARTY-NOTICES.txt: each component, its version and licence, then the
-#                copyright files of the packages it came from and the licence texts they refer to
-#   COPYRIGHT    a Debian copyright file, completed in place with a paragraph for the program's
-#                embedded components
-#   BUILT_USING  the Debian Built-Using value: the source packages whose licence asks for their
-#                source to stay available (the LGPL'd C library)
+#   NOTICES      THIRD-PARTY-NOTICES.txt: each component, its version and licence; for a static
+#                build, then the copyright files of the packages it came from and the texts of the
+#                licences the components are under
+#   COPYRIGHT    a Debian copyright file, completed in place, for a static build, with a paragraph
+#                for the program's embedded components
+#   BUILT_USING  the Debian Built-Using value: for a static build, the source packages whose
+#                licence asks for their source to stay available (the LGPL'd C library)
+cmake_policy(VERSION 3.25)
 
 # Components by the file they come in. Each: name % licence % Debian copyright short name, or -
-# where no .deb holds it % whether its source must stay available (Built-Using) % regular
-# expression on PACKAGE/FILE. The first that matches names the file's component.
+# where no .deb holds it % whether its source must stay available (Built-Using) % the texts in
+# /usr/share/common-licenses of the licences it is under, or - where its copyright file holds them
+# % regular expression on PACKAGE/FILE. The first that matches names the file's component.
 set(components
-    "the GNU C Library%LGPL-2.1-or-later, with some parts under other free licences%LGPL-2.1+%yes%^libc6-dev[^/]*/"
-    "winpthreads%MIT (Expat), with its headers under a BSD-3-Clause licence%-%no%^mingw-w64-[^/]*/.*/lib(win)?pthread\\.a$"
-    "the mingw-w64 runtime%ZPL-2.1, with some parts under other free licences%-%no%^mingw-w64-[^/]*/"
-    "libstdc++, the GNU C++ Library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%/libstdc\\+\\+[^/]*\\.a$"
-    "libgcc, GCC's runtime library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%/(libgcc[^/]*\\.a|crt(begin|end|fastmath)[^/]*\\.o)$"
+    "the GNU C Library%LGPL-2.1-or-later, with some parts under other free licences%LGPL-2.1+%yes%LGPL-2.1%^libc6(-dev)?[^/]*/"
+    "winpthreads%MIT (Expat), with its headers under a BSD-3-Clause licence%-%no%-%^mingw-w64-[^/]*/.*/lib(win)?pthread\\.a$"
+    "the mingw-w64 runtime%ZPL-2.1, with some parts under other free licences%-%no%-%^mingw-w64-[^/]*/"
+    "libstdc++, the GNU C++ Library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%GPL-3%/libstdc\\+\\+[^/]*\\.(a|so[.0-9]*)$"
+    "libgcc, GCC's runtime library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%GPL-3%/(libgcc[^/]*\\.(a|so[.0-9]*)|crt(begin|end|fastmath)[^/]*\\.o)$"
 )
 
 function(query out)
@@ -34,19 +39,27 @@ function(query out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The files the linker took: the archives whose members it pulled in (each such member opens a
-# line of the map's first section), and the objects it loaded whole. The map is read as one text:
-# its lines hold brackets, which would break a CMake list of them.
+# The files the linker took. A static build holds the archive members it pulled in (each opens a
+# line of the map's first section) and the objects it loaded whole. A dynamic one loads the shared
+# libraries at run time; what it holds besides is the start-up code that the C library and GCC put
+# into every program, which their licences let any program hold without conditions. The map is
+# read as one text: its lines hold brackets, which would break a CMake list of them.
 file(READ "${MAP}" map)
-string(REGEX MATCHALL "\n/[^\n( ]+\\.a\\(" members "${map}")
 string(REGEX MATCHALL "\nLOAD /[^\n ]+" loaded "${map}")
+set(members "")
+if(STATIC)
+    string(REGEX MATCHALL "\n/[^\n( ]+\\.a\\(" members "${map}")
+endif()
 set(inputs "")
 foreach(match IN LISTS members loaded)
     string(REGEX REPLACE "^\n(LOAD )?(/[^\n(]+)\\(?$" "\\2" input "${match}")
-    if(match MATCHES "^\nLOAD " AND NOT input MATCHES "\\.o$")
-        continue() # an archive: it counts only for the members taken from it
+    if(match MATCHES "^\nLOAD ")
+        if(STATIC AND NOT input MATCHES "\\.o$")
+            continue() # an archive: it counts only for the members taken from it
+        elseif(NOT STATIC AND NOT input MATCHES "\\.so(\\.[0-9]+)*$")
+            continue()
+        endif()
     endif()
-    get_filename_component(input "${input}" REALPATH)
     string(FIND "${input}" "${BINARY_DIR}/" in_build)
     if(NOT in_build EQUAL 0)
         list(APPEND inputs "${input}")
@@ -55,19 +68,29 @@ endforeach()
 list(REMOVE_DUPLICATES inputs)
 list(SORT inputs)
 
+# The package that installed a file: asked by the name the linker used, then by the file it leads
+# to (dpkg knows a file by the name its package gave it, /lib or /usr/lib alike).
+function(owner_of input out)
+    get_filename_component(real "${input}" REALPATH)
+    foreach(name "${input}" "${real}")
+        execute_process(COMMAND dpkg-query --search "${name}" OUTPUT_VARIABLE owner
+                        RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        if(NOT failed AND owner MATCHES "^([^:, ]+)(:[^:]+)?: ")
+            set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "third-party notices: no Debian package says it installed ${input}")
+endfunction()
+
 # Each input's package and component; each component's packages.
 set(found "")
 foreach(input IN LISTS inputs)
-    execute_process(COMMAND dpkg-query --search "${input}" OUTPUT_VARIABLE owner
-                    RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(failed OR NOT owner MATCHES "^([^:, ]+)(:[^:]+)?: ")
-        message(FATAL_ERROR "third-party notices: no Debian package says it installed ${input}")
-    endif()
-    set(package "${CMAKE_MATCH_1}")
+    owner_of("${input}" package)
     set(component "")
     foreach(entry IN LISTS components)
         string(REPLACE "%" ";" fields "${entry}")
-        list(GET fields 4 pattern)
+        list(GET fields 5 pattern)
         if("${package}/${input}" MATCHES "${pattern}")
             set(component "${entry}")
             break()
@@ -93,6 +116,8 @@ set(copyright_lines "")
 set(licences "MIT")
 set(built_using "")
 set(copyright_files "")
+set(licence_texts "")
+set(gcc_copyright_file "")
 set(glibc_source "")
 set(index 0)
 foreach(component IN LISTS found)
@@ -101,15 +126,26 @@ foreach(component IN LISTS found)
     list(GET fields 1 licence)
     list(GET fields 2 short_name)
     list(GET fields 3 keep_source)
+    list(GET fields 4 texts)
     set(origins "")
     foreach(package IN LISTS packages_${index})
-        query(facts dpkg-query --show "--showformat=\${Version}|\${source:Package}|\${source:Version}"
+        query(facts dpkg-query --show
+            "--showformat=\${Version}|\${source:Package}|\${source:Version}|\${Built-Using}"
             "${package}")
         string(REPLACE "|" ";" facts "${facts}")
         list(GET facts 0 version)
         list(GET facts 1 source)
         list(GET facts 2 source_version)
-        list(APPEND origins "${package} ${version} (Debian source package ${source} ${source_version})")
+        list(GET facts 3 package_built_using)
+        set(origin "${package} ${version} (Debian source package ${source} ${source_version})")
+        # A cross toolchain's C library is built by cross-toolchain-base from glibc's source,
+        # which its package names in its own Built-Using: that is the source the binary holds.
+        if(package MATCHES "-cross$" AND package_built_using MATCHES "(^|, )glibc \\(= ([^)]+)\\)")
+            set(source glibc)
+            set(source_version "${CMAKE_MATCH_2}")
+            string(APPEND origin ", built from glibc ${source_version}")
+        endif()
+        list(APPEND origins "${origin}")
         if(keep_source STREQUAL "yes")
             list(APPEND built_using "${source} (= ${source_version})")
             if(name STREQUAL "the GNU C Library")
@@ -119,6 +155,9 @@ foreach(component IN LISTS found)
         endif()
         get_filename_component(copyright_file "/usr/share/doc/${package}/copyright" REALPATH)
         list(APPEND copyright_files "${copyright_file}")
+        if(short_name MATCHES "GCC-Runtime-Library")
+            set(gcc_copyright_file "${copyright_file}")
+        endif()
         list(APPEND copyright_lines " Free Software Foundation, Inc. and others: ${name}, from ${source} ${source_version}")
     endforeach()
     string(REPLACE ";" ", " origins "${origins}")
@@ -126,27 +165,40 @@ foreach(component IN LISTS found)
     if(NOT short_name STREQUAL "-")
         list(APPEND licences "${short_name}")
     endif()
+    if(NOT texts STREQUAL "-")
+        string(REPLACE "," ";" texts "${texts}")
+        list(APPEND licence_texts ${texts})
+    endif()
     math(EXPR index "${index} + 1")
 endforeach()
 list(REMOVE_DUPLICATES licences)
 list(REMOVE_DUPLICATES built_using)
 list(REMOVE_DUPLICATES copyright_files)
 list(REMOVE_DUPLICATES copyright_lines)
+list(REMOVE_DUPLICATES licence_texts)
+list(SORT licence_texts)
 
 # THIRD-PARTY-NOTICES.txt
 set(notices "Third-party notices for ${TITLE}\n\n")
-if(found)
+if(NOT STATIC)
+    string(APPEND notices "verstamp itself is under the MIT licence (LICENSE). This binary is
+linked dynamically: it holds no other component's code but the start-up code that the C library
+and GCC put into every program, which their licences let any program hold without conditions. At
+run time it loads these libraries of the system it runs on, each under its own licence:
+
+${listing}")
+elseif(found)
     string(APPEND notices "verstamp itself is under the MIT licence (LICENSE). This binary is
 linked statically, so it also holds parts of the components below, each under its own licence.
 Each was linked from the Debian package named; the copyright files of those packages follow as
-Debian ships them, and after them the licence texts they refer to.
+Debian ships them, and after them the texts of the licences the components are under.
 
 ${listing}")
 else()
     string(APPEND notices "verstamp itself is under the MIT licence (LICENSE). This binary holds no
 code from any other component.\n")
 endif()
-if(glibc_source)
+if(STATIC AND glibc_source)
     string(APPEND notices "
 The GNU C Library and your rights under its licence
 
@@ -159,31 +211,25 @@ you can: build it from its source against the C library of your choice, linked s
 docs/building.md in the source says.
 ")
 endif()
-set(common_licences "")
-foreach(copyright_file IN LISTS copyright_files)
-    file(READ "${copyright_file}" text)
-    string(APPEND notices "\n\n======== ${copyright_file} ========\n\n${text}")
-    string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]" referred "${text}")
-    foreach(licence_file IN LISTS referred)
-        # GPL names GPL-3, and so on: each text once, under its own name.
-        get_filename_component(licence_file "${licence_file}" REALPATH)
-        list(APPEND common_licences "${licence_file}")
+if(STATIC)
+    foreach(copyright_file IN LISTS copyright_files)
+        file(READ "${copyright_file}" text)
+        string(APPEND notices "\n\n======== ${copyright_file} ========\n\n${text}")
     endforeach()
-endforeach()
-list(REMOVE_DUPLICATES common_licences)
-list(SORT common_licences)
-foreach(licence_file IN LISTS common_licences)
-    if(EXISTS "${licence_file}" AND NOT IS_DIRECTORY "${licence_file}")
-        file(READ "${licence_file}" text)
-        string(APPEND notices "\n\n======== ${licence_file} ========\n\n${text}")
-    endif()
-endforeach()
+    foreach(licence_text IN LISTS licence_texts)
+        file(READ "/usr/share/common-licenses/${licence_text}" text)
+        string(APPEND notices "\n\n======== /usr/share/common-licenses/${licence_text} ========\n\n${text}")
+    endforeach()
+endif()
+if(CRLF)
+    string(REPLACE "\n" "\r\n" notices "${notices}")
+endif()
 if(NOTICES)
     file(WRITE "${NOTICES}" "${notices}")
 endif()
 
 # The Debian copyright file: the embedded components in a paragraph of their own.
-if(COPYRIGHT AND found)
+if(COPYRIGHT AND STATIC AND found)
     file(READ "${COPYRIGHT}" copyright)
     string(REPLACE ";" " and " licence_expression "${licences}")
     string(REPLACE ";" "\n" holders "${copyright_lines}")
@@ -221,13 +267,17 @@ License: GPL-3+ with GCC-Runtime-Library-3.1 exception
  .
  On Debian systems, the complete text of the GNU General Public License
  version 3 can be found in `/usr/share/common-licenses/GPL-3', and the GCC
- Runtime Library Exception in `/usr/share/doc/gcc-12-base/copyright'.
+ Runtime Library Exception in `${gcc_copyright_file}'.
 ")
     endif()
     file(WRITE "${COPYRIGHT}" "${copyright}")
 endif()
 
 if(BUILT_USING)
-    string(REPLACE ";" ", " built_using "${built_using}")
-    file(WRITE "${BUILT_USING}" "${built_using}")
+    # Only a static build holds a source that Built-Using must name.
+    set(value "")
+    if(STATIC)
+        string(REPLACE ";" ", " value "${built_using}")
+    endif()
+    file(WRITE "${BUILT_USING}" "${value}")
 endif()
