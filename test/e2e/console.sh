@@ -28,6 +28,11 @@ cant_open_on_the_console) args=$path file_stream=1 message="Can't open $path
 " ;;
 cant_open_to_a_file) args=$path file_stream=2 message="Can't open $path
 " ;;
+# wine opens Linux's /dev/full as a file that takes no byte.
+cant_write_on_the_console) args='Z:\dev\full' file_stream=1 message="Can't write $args
+" ;;
+cant_write_to_a_file) args='Z:\dev\full' file_stream=2 message="Can't write $args
+" ;;
 stamped_on_the_console) args=$path file_stream=2 message=$upgraded make_map=yes ;;
 stamped_to_a_file) args=$path file_stream=1 message=$upgraded make_map=yes ;;
 *) echo "no such case: $case_name" >&2; exit 2 ;;
