@@ -10,6 +10,24 @@ function(run)
     endif()
 endfunction()
 
+# A checkout whose files differ from the commit builds binaries that the commit would not: no
+# source release is made from it, so none can be published beside them.
+execute_process(
+    COMMAND git -c "safe.directory=${SOURCE_DIR}" -C "${SOURCE_DIR}" status --porcelain
+            --untracked-files=no
+    OUTPUT_VARIABLE changed
+    RESULT_VARIABLE failed
+)
+if(failed)
+    message(FATAL_ERROR "the source tarball: git status failed in ${SOURCE_DIR}")
+endif()
+if(NOT changed STREQUAL "")
+    file(REMOVE "${OUT}" "${OUT}.sha256")
+    message(WARNING "No source release: the checkout has uncommitted changes, so the binaries "
+                    "built from it are not the commit's. Commit them, or build a clean checkout.")
+    return()
+endif()
+
 include("${CMAKE_CURRENT_LIST_DIR}/commit-time.cmake")
 verstamp_commit_time("${SOURCE_DIR}" epoch)
 if(NOT epoch)
