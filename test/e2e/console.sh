@@ -81,20 +81,17 @@ if [ "$status" -ne "$want_status" ]; then
     echo "status $status, not $want_status" >&2
     failed=1
 fi
-if ! cmp -s "$dir/shown" "$dir/shown.want"; then
-    echo "the console shows (od -c):" >&2
-    od -c "$dir/shown" >&2
-    echo "and should show:" >&2
-    od -c "$dir/shown.want" >&2
+# compare WHAT NAME: the bytes in $dir/NAME against $dir/NAME.want, shown in full when they differ.
+compare() {
+    cmp -s "$dir/$2" "$dir/$2.want" && return
+    printf '%s (od -c):\n' "$1" >&2
+    od -c "$dir/$2" >&2
+    echo "and should be:" >&2
+    od -c "$dir/$2.want" >&2
     failed=1
-fi
-if ! cmp -s "$dir/file" "$dir/file.want"; then
-    echo "the file holds (od -c):" >&2
-    od -c "$dir/file" >&2
-    echo "and should hold:" >&2
-    od -c "$dir/file.want" >&2
-    failed=1
-fi
+}
+compare "the console shows" shown
+compare "the file holds" file
 if [ "$make_map" = yes ] && [ "$(od -An -tx1 -j4 -N1 "$dir/$path" | tr -d ' ')" != 2f ]; then
     echo "the map was not stamped" >&2
     failed=1
