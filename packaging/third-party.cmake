@@ -68,11 +68,23 @@ endforeach()
 list(REMOVE_DUPLICATES inputs)
 list(SORT inputs)
 
-# The package that installed a file: asked by the name the linker used, then by the file it leads
-# to (dpkg knows a file by the name its package gave it, /lib or /usr/lib alike).
+# The package that installed a file, asked first of the file that a link leads to. dpkg knows a
+# file only by the name its package gave it, and with /usr merged that may be under /lib while the
+# linker found it under /usr/lib, or through "..": each spelling is asked.
 function(owner_of input out)
+    get_filename_component(absolute "${input}" ABSOLUTE)
     get_filename_component(real "${input}" REALPATH)
-    foreach(name "${input}" "${real}")
+    set(names "")
+    foreach(name "${real}" "${absolute}" "${input}")
+        list(APPEND names "${name}")
+        if(name MATCHES "^/usr(/.*)$")
+            list(APPEND names "${CMAKE_MATCH_1}")
+        else()
+            list(APPEND names "/usr${name}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    foreach(name IN LISTS names)
         execute_process(COMMAND dpkg-query --search "${name}" OUTPUT_VARIABLE owner
                         RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         if(NOT failed AND owner MATCHES "^([^:, ]+)(:[^:]+)?: ")
