@@ -40,10 +40,12 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
     texts=$(grep -oE '^======== /usr/share/common-licenses/[^ ]+ ========' <<<"$notices" |
         sed 's|.*/||; s/ .*//' | sort | tr '\n' ' ')
     local want=""
-    grep -qxF -- "- libgcc, GCC's runtime library" <<<"$notices" && want="GPL-3 "
-    grep -qxF -- "- libstdc++, the GNU C++ Library" <<<"$notices" && want="GPL-3 "
-    grep -qxF -- "- the GNU C Library" <<<"$notices" && want="${want}LGPL-2.1 "
-    want=$(tr ' ' '\n' <<<"$want" | sed '/^$/d' | sort | tr '\n' ' ')
+    if grep -qxE -- "- (libgcc, GCC's runtime library|libstdc\+\+, the GNU C\+\+ Library)" <<<"$notices"; then
+        want+="GPL-3 "
+    fi
+    if grep -qxF -- "- the GNU C Library" <<<"$notices"; then
+        want+="LGPL-2.1 "
+    fi
     [ "$texts" = "$want" ] ||
         { echo "$1 appends the licence texts '$texts', not '$want'" >&2; return 1; }
 }
