@@ -1,6 +1,10 @@
 #include "report.hpp"
 #include "stamp.hpp"
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 #ifdef __MINGW32__
 // Some mingw-w64 runtimes expand wildcards in the arguments before wmain; a path stays as typed.
 extern "C" {
@@ -15,6 +19,11 @@ int wmain(int argc, wchar_t* argv[])
 int main(int argc, char* argv[])
 #endif
 {
+#ifndef _WIN32
+    // A reader that has gone takes the message with it, never the status: the map's fate is told
+    // by the status alone, as on Windows, where no signal ends the writer.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (argc != 2)
         return verstamp::report_usage();
 

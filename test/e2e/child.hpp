@@ -7,6 +7,16 @@
 
 namespace e2e {
 
+// Where the child's standard output and standard error go.
+enum class Streams {
+    captured,      // both to the runner, which reads them
+    stdout_closed, // no standard output at all, as after `>&-`
+    // A pipe whose reader has gone, as `verstamp MAP | true` gives once true has ended;
+    // nothing written there arrives.
+    stdout_unread,
+    stderr_unread,
+};
+
 struct Finished {
     bool timed_out = false;
     int status = 0; // as a calling shell or script sees it
@@ -22,11 +32,10 @@ struct Finished {
 // Runs command[0] with the rest as its arguments, in folder cwd, with no input, and captures its
 // standard streams, as a build script that logs them would. Arguments are UTF-8. scratch is a
 // folder the runner may use. A child still running after limit is killed, so a tool that blocks
-// fails the test instead of hanging it. With stdout_closed the child starts with no standard
-// output at all, as after `>&-`.
+// fails the test instead of hanging it.
 Finished run_child(const std::vector<std::string>& command, const std::filesystem::path& cwd,
                    const std::filesystem::path& scratch, std::chrono::seconds limit,
-                   bool stdout_closed = false);
+                   Streams streams = Streams::captured);
 
 // The status a caller sees when the tool's entry function returns status.
 int seen_status(int status);

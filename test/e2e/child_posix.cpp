@@ -100,10 +100,14 @@ int seen_status(int status)
 }
 
 Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
-                   const fs::path& /*scratch*/, std::chrono::seconds limit, bool stdout_closed)
+                   const fs::path& /*scratch*/, std::chrono::seconds limit, Streams streams)
 {
     Pipe out = packet_pipe();
     Pipe err = packet_pipe();
+    if (streams == Streams::stdout_unread)
+        out.read.reset();
+    if (streams == Streams::stderr_unread)
+        err.read.reset();
     Fd in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         throw std::runtime_error("cannot open /dev/null");
@@ -119,9 +123,13 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
     if (pid == 0) {
         // A process group of its own, so that a timeout ends everything it starts: the tool
         // under strace or an emulator included.
-        const bool stdout_set =
-            stdout_closed ? ::close(1) == 0 : ::dup2(out.write.get(), 1) >= 0;
-        if (::setpgid(0, 0) != 0 || ::chdir(dir.c_str()) != 0 || ::dup2(in.get(), 0) < 0 ||
+        // A write to a pipe that nobody reads raises SIGPIPE by default, as a shell leaves it;
+        // the runner's own disposition, which it may have inherited as ignored, must not hide it.
+        const bool stdout_set = streams == Streams::stdout_closed
+                                    ? ::close(1) == 0
+                                    : ::dup2(out.write.get(), 1) >= 0;
+        if (::signal(SIGPIPE, SIG_DFL) == SIG_ERR || ::setpgid(0, 0) != 0 ||
+            ::chdir(dir.c_str()) != 0 || ::dup2(in.get(), 0) < 0 ||
             !stdout_set || ::dup2(err.write.get(), 2) < 0)
             ::_exit(126);
         ::execvp(argv[0], argv.data());

@@ -80,6 +80,18 @@ HANDLE inheritable(const wchar_t* path, DWORD access, DWORD disposition)
     return handle;
 }
 
+// The writing end of a pipe whose reading end is closed already.
+HANDLE unread_pipe()
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0))
+        throw std::runtime_error("cannot make a pipe for the child");
+    ::CloseHandle(read);
+    return write;
+}
+
 } // namespace
 
 int seen_status(int status)
@@ -91,7 +103,7 @@ int seen_status(int status)
 // The streams go to files in scratch, the way a .bat redirects them; Windows can't tell one write
 // on a file from the next, so writes are not counted here.
 Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
-                   const fs::path& scratch, std::chrono::seconds limit, bool stdout_closed)
+                   const fs::path& scratch, std::chrono::seconds limit, Streams streams)
 {
     const fs::path out_path = scratch / "stdout";
     const fs::path err_path = scratch / "stderr";
@@ -103,12 +115,17 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
     const Handle in(inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING));
     const Handle out(inheritable(out_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
     const Handle err(inheritable(err_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
+    const Handle unread(streams == Streams::stdout_unread || streams == Streams::stderr_unread
+                            ? unread_pipe()
+                            : nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in.get();
-    startup.hStdOutput = stdout_closed ? nullptr : out.get();
-    startup.hStdError = err.get();
+    startup.hStdOutput = streams == Streams::stdout_closed   ? nullptr
+                         : streams == Streams::stdout_unread ? unread.get()
+                                                             : out.get();
+    startup.hStdError = streams == Streams::stderr_unread ? unread.get() : err.get();
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                           cwd.c_str(), &startup, &process))

@@ -52,7 +52,9 @@ fi
 quote() {
     printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
 }
-line="cd $(quote "$dir") &&"
+# The terminal's own line discipline adds no CR (-onlcr): what arrives is what wine's console
+# drew.
+line="stty -onlcr && cd $(quote "$dir") &&"
 for word in "$@"; do
     line="$line $(quote "$word")"
 done
@@ -60,12 +62,15 @@ done
 line="$line $file_stream>file"
 
 status=0
-script -qec "$line" /dev/null >"$dir/console" || status=$?
+# script hands the line to $SHELL, which may be any login shell: this one is sh.
+SHELL=/bin/sh script -qec "$line" /dev/null >"$dir/console" || status=$?
 
-# The terminal turns each line end into CR LF, and wine adds its cursor and title sequences:
-# neither is the tool's. Whatever the tool wrote, line ends included, stays.
-tr -d '\r' <"$dir/console" | sed -e 's/\x1b\[[?0-9;]*[A-Za-z]//g' -e 's/\x1b\][^\x07]*\x07//g' \
-    >"$dir/shown"
+# Wine's console draws each new line as CR LF and adds its cursor and title sequences: neither is
+# the tool's, so they go, and only that one CR before each line feed. Any other CR that reaches
+# the screen stays and is compared. (A console shows LF and CR LF alike, on Windows as under wine:
+# which of the two the tool wrote is seen in the file only.)
+sed -e 's/\x1b\[[?0-9;]*[A-Za-z]//g' -e 's/\x1b\][^\x07]*\x07//g' -e 's/\r$//' \
+    <"$dir/console" >"$dir/shown"
 if [ "$message_stream" = "$file_stream" ]; then
     printf '%s' "$message" | sed 's/$/\r/' >"$dir/file.want"
     : >"$dir/shown.want"

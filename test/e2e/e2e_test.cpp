@@ -114,7 +114,7 @@ struct Case {
     std::vector<Check> checks = {};
     Who who = Who::owner;
     int runs = 1;
-    bool stdout_closed = false;
+    e2e::Streams streams = e2e::Streams::captured;
     std::optional<Fault> fault = std::nullopt;
 };
 
@@ -201,6 +201,18 @@ std::vector<Case> cases()
          .args = {"*.bsp"},
          .err = {"Can't open *.bsp\n"},
          .checks = {{"a.bsp", After::unchanged}, {"b.bsp", After::unchanged}}},
+        // A build script's reader may have gone before the message comes: the status must
+        // still say what became of the map.
+        {.name = "stamped_though_nobody_reads_stdout",
+         .made = {{"map.bsp"}},
+         .args = {"map.bsp"},
+         .status = 0,
+         .checks = {{"map.bsp", After::stamped}},
+         .streams = e2e::Streams::stdout_unread},
+        {.name = "refused_though_nobody_reads_stderr",
+         .made = {{"map.bsp", Made::directory}},
+         .args = {"map.bsp"},
+         .streams = e2e::Streams::stderr_unread},
         {.name = "read_only_file_refused",
          .made = {{"map.bsp", Made::file, map_bytes, fs::perms(0444)}},
          .args = {"map.bsp"},
@@ -264,7 +276,7 @@ std::vector<Case> cases()
          .args = {"map.bsp"},
          .status = 0,
          .checks = {{"map.bsp", After::stamped}},
-         .stdout_closed = true},
+         .streams = e2e::Streams::stdout_closed},
         {.name = "full_device_fails_the_write",
          .args = {"/dev/full"},
          .err = {"Can't write /dev/full\n"}},
@@ -518,15 +530,10 @@ class Verstamp : public ::testing::TestWithParam<Case> {
     std::vector<std::string> command(const Case& c)
     {
         std::vector<std::string> cmd;
-        fs::path exe = tool.path;
+        const fs::path& exe = tool.path;
 #ifndef _WIN32
-        if (c.who == Who::unprivileged) {
-            // A copy beside the case, so an unprivileged user can reach it wherever the build is.
-            exe = root_ / "verstamp";
-            fs::copy_file(tool.path, exe);
-            fs::permissions(exe, fs::perms(0755));
+        if (c.who == Who::unprivileged)
             cmd = unprivileged_prefix(exe);
-        }
         if (c.fault) {
             // The map by the name the kernel gives its descriptor, so strace knows it when used.
             const fs::path map = fs::canonical(dir_ / from_utf8(c.made.front().path));
@@ -625,7 +632,7 @@ TEST_P(Verstamp, KeepsTheContract)
 
     for (int run = 1; run <= c.runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const e2e::Finished seen = e2e::run_child(cmd, dir_, root_, time_limit, c.stdout_closed);
+        const e2e::Finished seen = e2e::run_child(cmd, dir_, root_, time_limit, c.streams);
         ASSERT_FALSE(seen.timed_out) << "still running after " << time_limit.count() << " s";
         EXPECT_EQ(seen.status, e2e::seen_status(c.status));
         EXPECT_EQ(seen.out, native(joined(want_out)));
