@@ -16,11 +16,11 @@ libc_source() { # LIBC_PACKAGE
     esac
 }
 
-# The third-party notices that ship with a binary name every component whose code the binary
-# shows: a string that only that component's code holds, in the binary as shipped, or a symbol it
-# defines, in the build's unstripped copy.
+# The third-party notices that ship with a binary name exactly the components whose code the
+# binary shows, none missing and none besides: a string that only that component's code holds, in
+# the binary as shipped, or a symbol it defines, in the build's unstripped copy.
 check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
-    local notices shown symbols component
+    local notices shown symbols named want
     notices=$(tr -d '\r' <"$1")
     shown=$(strings -a "$2")
     symbols=$("$4" "$3")
@@ -31,10 +31,12 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
     grep -q 'Mingw-w64 runtime failure' <<<"$shown" && components+=("the mingw-w64 runtime")
     grep -q 'winpthreads' <<<"$shown" && components+=("winpthreads")
     ((${#components[@]})) || { echo "$2: no component recognised in it" >&2; return 1; }
-    for component in "${components[@]}"; do
-        grep -qxF -- "- $component" <<<"$notices" ||
-            { echo "$1 does not name $component, which $2 holds" >&2; return 1; }
-    done
+    # The listing: "- NAME" lines, each followed by where it came from.
+    named=$(awk '/^- / { name = substr($0, 3); next } name != "" && /^  from: / { print name }
+        { name = "" }' <<<"$notices" | LC_ALL=C sort)
+    want=$(printf '%s\n' "${components[@]}" | LC_ALL=C sort)
+    [ "$named" = "$want" ] ||
+        { printf '%s names:\n%s\nbut %s holds:\n%s\n' "$1" "$named" "$2" "$want" >&2; return 1; }
     # The licence texts appended are those of the components named, and no others.
     local texts
     texts=$(grep -oE '^======== /usr/share/common-licenses/[^ ]+ ========' <<<"$notices" |
@@ -77,13 +79,21 @@ check_linux_packages() { # BUILD_DIR DEBIAN_ARCHITECTURE MACHINE FILE_SAYS LIBC_
     tar -xzf "$tgz" -C "$staged"
     notices="$staged/$folder/share/doc/verstamp/THIRD-PARTY-NOTICES.txt"
     check_notices "$notices" "$staged/$folder/bin/verstamp" "$1/verstamp" "$6-nm"
-    # shellcheck disable=SC2001
-    grep -qF "apt-get source $(sed 's/ (= \(.*\))$/=\1/' <<<"$want_source")" "$notices" ||
-        { echo "$notices does not say how to get $want_source" >&2; return 1; }
-    # The GCC runtime's exception is where the copyright file says, on the machine that built it.
+    # The C library's exact source, at the place that keeps every version Debian published.
+    local snapshot
+    snapshot=$(sed 's|^\([^ ]*\) (= \(.*\))$|https://snapshot.debian.org/package/\1/\2/|; s/+/%2B/g' \
+        <<<"$want_source")
+    grep -qxF "$snapshot" "$notices" ||
+        { echo "$notices does not say where $want_source is kept: $snapshot" >&2; return 1; }
+    # The copyright file stands on its own on the machine that installs the package: it names no
+    # file but those every Debian system has in common-licenses, and holds the GCC runtime's
+    # exception, which is not among them.
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/verstamp/copyright >"$staged/copyright"
-    file=$(grep -oE "Runtime Library Exception in \`[^']+'" "$staged/copyright" | sed "s/.*\`//; s/'$//")
-    [ -f "$file" ] || { echo "$deb: its copyright file names '$file', which is not here" >&2; return 1; }
+    file=$(grep -oE "(^|[ \`'])/(usr|etc|var|opt|lib|home)/[^ '\`]*" "$staged/copyright" |
+        sed "s/^[ \`']//" | grep -v '^/usr/share/common-licenses/' || true)
+    [ -z "$file" ] || { echo "$deb: its copyright file names $file" >&2; return 1; }
+    grep -qx ' GCC RUNTIME LIBRARY EXCEPTION' "$staged/copyright" ||
+        { echo "$deb: its copyright file lacks the GCC Runtime Library Exception" >&2; return 1; }
     file -b "$1/verstamp" | grep -q "$4.*statically linked" ||
         { echo "$1/verstamp: $(file -b "$1/verstamp")" >&2; return 1; }
     (cd "$1" && sha256sum --check --strict ./*.sha256)
@@ -100,6 +110,9 @@ check_windows_zip() { # BUILD_DIR
         "$folder/THIRD-PARTY-NOTICES.txt" "$folder/verstamp.exe")" ] ||
         { printf '%s holds:\n%s\n' "$zip" "$listing" >&2; return 1; }
     unzip -q "$zip" -d "$staged"
+    # The README and the licence are the sources' own texts, with CR LF.
+    cmp <(tr -d '\r' <"$staged/$folder/README.md") README.md
+    cmp <(tr -d '\r' <"$staged/$folder/LICENSE.txt") LICENSE
     for text in LICENSE.txt README.md THIRD-PARTY-NOTICES.txt; do
         # Every line feed comes after a carriage return.
         if [ "$(tr -cd '\n' <"$staged/$folder/$text" | wc -c)" -ne \

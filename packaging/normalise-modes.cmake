@@ -1,4 +1,5 @@
-# cpack runs this on the staged files of each package, before packing them.
+# cpack runs this on the staged files of each package, before packing them, after
+# stage-third-party.cmake: the last of them, it marks the staged tree complete.
 #
 # Directories come out of the staging as the builder's umask makes them: 0700 under umask 077,
 # which would ship a /usr/share/doc/verstamp that only root may read, and other bytes than a
@@ -7,10 +8,12 @@
 
 # cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/package-failed.cmake")
 execute_process(
     COMMAND chmod -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}"
     RESULT_VARIABLE failed
 )
 if(failed)
-    message(FATAL_ERROR "cannot set the modes of the staged files in ${CPACK_TEMPORARY_DIRECTORY}")
+    verstamp_package_failed("cannot set the modes of the staged files in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
+file(WRITE "${verstamp_staged_mark}" "")

@@ -7,15 +7,21 @@
 
 # cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/package-failed.cmake")
+if(NOT EXISTS "${verstamp_staged_mark}")
+    verstamp_package_failed("staging the files did not finish; its error is above")
+endif()
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 get_filename_component(staged_name "${CPACK_TEMPORARY_DIRECTORY}" NAME)
 get_filename_component(staging_root "${CPACK_TEMPORARY_DIRECTORY}" DIRECTORY)
 
+# Every command of a pipe must succeed: gzip ends 0 after a tar that failed.
 function(run)
-    execute_process(${ARGN} RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "normalising ${package} failed: ${ARGN}")
+    execute_process(${ARGN} RESULTS_VARIABLE results)
+    list(REMOVE_ITEM results 0)
+    if(results)
+        verstamp_package_failed("normalising ${package} failed (${results}): ${ARGN}")
     endif()
 endfunction()
 
@@ -29,12 +35,16 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             OUTPUT_FILE "${package}")
     elseif(package MATCHES "\\.zip$")
         # Packed again by Info-ZIP: the files only, sorted, without the extra fields that would
-        # hold the owner, and with DOS times taken in UTC.
-        file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${staging_root}"
-             "${CPACK_TEMPORARY_DIRECTORY}/*")
-        list(SORT files)
-        string(REPLACE ";" "\n" listing "${files}")
-        file(WRITE "${staging_root}/zip-listing" "${listing}\n")
+        # hold the owner, and with DOS times taken in UTC. find lists them by names relative to
+        # the staging root, so no character of the build folder's path is read as a pattern.
+        run(COMMAND find "${staged_name}" -type f
+            COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C sort
+            WORKING_DIRECTORY "${staging_root}"
+            OUTPUT_FILE "${staging_root}/zip-listing")
+        file(STRINGS "${staging_root}/zip-listing" files)
+        if(NOT files)
+            verstamp_package_failed("no staged file to pack in ${CPACK_TEMPORARY_DIRECTORY}")
+        endif()
         file(REMOVE "${package}")
         run(COMMAND touch -h "--date=@${epoch}" ${files} WORKING_DIRECTORY "${staging_root}")
         run(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q "${package}" -@
@@ -50,6 +60,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         # Unpacked under the builder's umask: the modes go back to what normalise-modes.cmake
         # gave the staged files.
         run(COMMAND chmod -R u=rwX,go=rX "${unpacked}")
+        if(NOT EXISTS "${CPACK_TEMPORARY_DIRECTORY}.built-using")
+            verstamp_package_failed("the third-party notices wrote no Built-Using value")
+        endif()
         file(READ "${CPACK_TEMPORARY_DIRECTORY}.built-using" built_using)
         if(built_using)
             file(READ "${unpacked}/DEBIAN/control" control)

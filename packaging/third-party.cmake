@@ -8,6 +8,7 @@
 #   HOLDER       verstamp's copyright holder
 #   STATIC       true where the program holds its C and C++ runtime; false where it loads them
 #   CRLF         true where the notices are read on Windows
+#   LICENCE_NAME the name of verstamp's own licence file beside the notices
 # and writes each of these that is set:
 #   NOTICES      THIRD-PARTY-NOTICES.txt: each component, its version and licence; for a static
 #                build, then the copyright files of the packages it came from and the texts of the
@@ -34,7 +35,7 @@ function(query out)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE failed
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(failed)
-        message(FATAL_ERROR "third-party notices: ${ARGN} failed")
+        verstamp_package_failed("third-party notices: ${ARGN} failed")
     endif()
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -44,7 +45,16 @@ endfunction()
 # libraries at run time; what it holds besides is the start-up code that the C library and GCC put
 # into every program, which their licences let any program hold without conditions. The map is
 # read as one text: its lines hold brackets, which would break a CMake list of them.
+# GNU ld's map, which is what the patterns below read; another linker's (lld's, gold's) would match
+# none of them and the notices would say that the binary holds nothing.
+if(NOT EXISTS "${MAP}")
+    verstamp_package_failed("third-party notices: the link map ${MAP} is missing")
+endif()
 file(READ "${MAP}" map)
+if(NOT map MATCHES "\nLinker script and memory map\n")
+    verstamp_package_failed("third-party notices: ${MAP} is not a GNU ld link map; link with GNU ld "
+                            "(the compiler's default, no -fuse-ld=) to make packages")
+endif()
 string(REGEX MATCHALL "\nLOAD /[^\n ]+" loaded "${map}")
 set(members "")
 if(STATIC)
@@ -67,6 +77,10 @@ foreach(match IN LISTS members loaded)
 endforeach()
 list(REMOVE_DUPLICATES inputs)
 list(SORT inputs)
+# Every program holds or loads the C library at least: a map that yields nothing was misread.
+if(NOT inputs)
+    verstamp_package_failed("third-party notices: ${MAP} names no file from outside the build")
+endif()
 
 # The package that installed a file, asked first of the file that a link leads to. dpkg knows a
 # file only by the name its package gave it, and with /usr merged that may be under /lib while the
@@ -92,7 +106,7 @@ function(owner_of input out)
             return()
         endif()
     endforeach()
-    message(FATAL_ERROR "third-party notices: no Debian package says it installed ${input}")
+    verstamp_package_failed("third-party notices: no Debian package says it installed ${input}")
 endfunction()
 
 # Each input's package and component; each component's packages.
@@ -109,8 +123,9 @@ foreach(input IN LISTS inputs)
         endif()
     endforeach()
     if(component STREQUAL "")
-        message(FATAL_ERROR "third-party notices: ${input}, from ${package}, is no component this "
-                            "script knows; name it and its licence in packaging/third-party.cmake")
+        verstamp_package_failed("third-party notices: ${input}, from ${package}, is no component "
+                                "this script knows; name it and its licence in "
+                                "packaging/third-party.cmake")
     endif()
     list(FIND found "${component}" at)
     if(at EQUAL -1)
@@ -193,40 +208,46 @@ list(SORT licence_texts)
 # THIRD-PARTY-NOTICES.txt
 set(notices "Third-party notices for ${TITLE}\n\n")
 if(NOT STATIC)
-    string(APPEND notices "verstamp itself is under the MIT licence (LICENSE). This binary is
+    string(APPEND notices "verstamp itself is under the MIT licence (${LICENCE_NAME}). This binary is
 linked dynamically: it holds no other component's code but the start-up code that the C library
 and GCC put into every program, which their licences let any program hold without conditions. At
 run time it loads these libraries of the system it runs on, each under its own licence:
 
 ${listing}")
-elseif(found)
-    string(APPEND notices "verstamp itself is under the MIT licence (LICENSE). This binary is
+else()
+    string(APPEND notices "verstamp itself is under the MIT licence (${LICENCE_NAME}). This binary is
 linked statically, so it also holds parts of the components below, each under its own licence.
 Each was linked from the Debian package named; the copyright files of those packages follow as
 Debian ships them, and after them the texts of the licences the components are under.
 
 ${listing}")
-else()
-    string(APPEND notices "verstamp itself is under the MIT licence (LICENSE). This binary holds no
-code from any other component.\n")
 endif()
 if(STATIC AND glibc_source)
+    # A URL spells the + of a Debian version as %2B.
+    string(REPLACE "+" "%2B" glibc_snapshot_version "${glibc_version}")
+    set(glibc_snapshot
+        "https://snapshot.debian.org/package/${glibc_source}/${glibc_snapshot_version}/")
     string(APPEND notices "
 The GNU C Library and your rights under its licence
 
 The GNU C Library in this binary was built from the Debian source package ${glibc_source},
-version ${glibc_version}, which Debian keeps available: on Debian,
-`apt-get source ${glibc_source}=${glibc_version}` fetches it. The LGPL lets you relink verstamp
-with a changed or another C library. verstamp's own source is public under the MIT licence, so
+version ${glibc_version}. Debian's snapshot archive keeps every version of every source package
+that Debian has published, and this one at
+${glibc_snapshot}
+The LGPL lets you relink verstamp with a changed or another C library. verstamp's own source is public under the MIT licence, so
 you can: build it from its source against the C library of your choice, linked statically
 (`cmake --workflow --preset release`) or dynamically (`-DVERSTAMP_STATIC=OFF`), as
 docs/building.md in the source says.
 ")
 endif()
 if(STATIC)
+    # Each under the name of the package that ships it: the path is the build machine's.
     foreach(copyright_file IN LISTS copyright_files)
         file(READ "${copyright_file}" text)
-        string(APPEND notices "\n\n======== ${copyright_file} ========\n\n${text}")
+        get_filename_component(doc_folder "${copyright_file}" DIRECTORY)
+        get_filename_component(shipped_by "${doc_folder}" NAME)
+        string(APPEND notices
+            "\n\n======== the copyright file of the Debian package ${shipped_by} ========\n\n${text}")
     endforeach()
     foreach(licence_text IN LISTS licence_texts)
         file(READ "/usr/share/common-licenses/${licence_text}" text)
@@ -267,6 +288,18 @@ License: LGPL-2.1+
 ")
     endif()
     if("GPL-3+ with GCC-Runtime-Library-3.1 exception" IN_LIST licences)
+        # The exception's text, which no Debian system keeps in common-licenses, from the
+        # copyright file of the GCC that linked the program, as a field's continuation lines.
+        file(READ "${gcc_copyright_file}" gcc_copyright)
+        if(NOT gcc_copyright MATCHES
+           "\n(GCC RUNTIME LIBRARY EXCEPTION\n.*requirements of the license of GCC\\.)\n")
+            verstamp_package_failed("${gcc_copyright_file} holds no GCC Runtime Library Exception")
+        endif()
+        string(REGEX REPLACE "[ \t]+\n" "\n" gcc_exception "${CMAKE_MATCH_1}")
+        # Twice, for a run of blank lines.
+        string(REPLACE "\n\n" "\n.\n" gcc_exception "${gcc_exception}")
+        string(REPLACE "\n\n" "\n.\n" gcc_exception "${gcc_exception}")
+        string(REPLACE "\n" "\n " gcc_exception " ${gcc_exception}")
         string(APPEND copyright "
 License: GPL-3+ with GCC-Runtime-Library-3.1 exception
  This library is free software; you can redistribute it and/or modify it
@@ -275,11 +308,12 @@ License: GPL-3+ with GCC-Runtime-Library-3.1 exception
  .
  Under Section 7 of GPL version 3, you are granted additional permissions
  described in the GCC Runtime Library Exception, version 3.1, as published by
- the Free Software Foundation.
+ the Free Software Foundation, whose text follows.
  .
  On Debian systems, the complete text of the GNU General Public License
- version 3 can be found in `/usr/share/common-licenses/GPL-3', and the GCC
- Runtime Library Exception in `${gcc_copyright_file}'.
+ version 3 can be found in `/usr/share/common-licenses/GPL-3'.
+ .
+${gcc_exception}
 ")
     endif()
     file(WRITE "${COPYRIGHT}" "${copyright}")

@@ -28,7 +28,7 @@ struct Verdict {
 };
 
 // What each Outcome tells the user. The switch has no default, so an Outcome added without its
-// verdict stops the build (-Wswitch, an error wherever warnings are).
+// verdict draws a -Wswitch warning in every build, which the strict builds make an error.
 constexpr Verdict verdict_for(Outcome outcome)
 {
     switch (outcome) {

@@ -30,12 +30,11 @@ Outcome stamp_version(const PathChar* path)
     if (map == nullptr)
         return Outcome::cant_open;
 
-    // Unbuffered, so the stream never reads the file and the byte leaves in a single write.
+    // Unbuffered, so the stream never reads the file, and the byte leaves in fputc's own write,
+    // whose failure fputc reports.
     bool ok = std::setvbuf(map, nullptr, _IONBF, 0) == 0;
     ok = ok && std::fseek(map, version_offset, SEEK_SET) == 0;
     ok = ok && std::fputc(version_stamp, map) != EOF;
-    // Some platforms lose a write error inside fclose; an explicit flush surfaces it.
-    ok = ok && std::fflush(map) == 0;
     // Close on every path: a failed write must not leave the map open.
     ok = std::fclose(map) == 0 && ok;
     return ok ? Outcome::stamped : Outcome::cant_write;

@@ -17,7 +17,7 @@ inline constexpr unsigned char version_stamp = 47;
 enum class Outcome {
     stamped,
     cant_open,  // nothing was written
-    cant_write, // positioning, the write, the flush or the close failed
+    cant_write, // positioning, the write or the close failed
 };
 
 // Writes the version byte into the file at path, in place; touches no other byte.
