@@ -29,8 +29,8 @@ function(verstamp_days_since_epoch year month day out)
     set(${out} ${days} PARENT_SCOPE)
 endfunction()
 
-# A date as Debian's changelog writes it: "Sat, 12 Dec 2026 00:00:00 +0000".
-function(verstamp_rfc2822_date year month day out)
+# A date as Debian's changelog writes it: "Sat, 12 Dec 2026 00:00:00 +0000", MINUTES past midnight.
+function(verstamp_rfc2822_date year month day minutes out)
     verstamp_days_since_epoch(${year} ${month} ${day} days)
     math(EXPR weekday "(${days} + 4) % 7") # 1970-01-01 was a Thursday
     set(weekdays Sun Mon Tue Wed Thu Fri Sat)
@@ -38,7 +38,10 @@ function(verstamp_rfc2822_date year month day out)
     list(GET weekdays ${weekday} weekday_name)
     math(EXPR month_index "${month} - 1")
     list(GET months ${month_index} month_name)
-    set(${out} "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+    if(minutes LESS 10)
+        set(minutes "0${minutes}")
+    endif()
+    set(${out} "${weekday_name}, ${day} ${month_name} ${year} 00:${minutes}:00 +0000" PARENT_SCOPE)
 endfunction()
 
 set(VERSTAMP_MAINTAINER "verstamp developers <verstamp@example.org>" CACHE STRING
@@ -49,6 +52,15 @@ endif()
 
 # CHANGELOG.md: "## VERSION (YYYY-MM-DD)" opens each entry, "- " each item, two blanks continue it.
 file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" changelog_lines)
+# Debian's changelog wants each entry later than the one before it, and CHANGELOG.md gives a date
+# only: an entry gets one minute past midnight for each older entry of the same day.
+set(heading_dates "")
+foreach(line IN LISTS changelog_lines)
+    if(line MATCHES "^## [0-9]+\\.[0-9]+\\.[0-9]+ \\(([0-9-]+)\\)$")
+        list(APPEND heading_dates "${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+set(entry_index 0)
 set(verstamp_debian_changelog "")
 set(entry_open FALSE)
 set(heading "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
@@ -57,6 +69,7 @@ foreach(line IN LISTS changelog_lines)
     string(REPLACE "`" "" line "${line}")
     if(line MATCHES "${heading}")
         set(version "${CMAKE_MATCH_1}")
+        set(entry_iso_date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
         set(year "${CMAKE_MATCH_2}")
         math(EXPR month "${CMAKE_MATCH_3}") # without its leading zero
         math(EXPR day "${CMAKE_MATCH_4}")
@@ -72,7 +85,12 @@ foreach(line IN LISTS changelog_lines)
         if(entry_open)
             string(APPEND verstamp_debian_changelog "\n -- ${VERSTAMP_MAINTAINER}  ${entry_date}\n\n")
         endif()
-        verstamp_rfc2822_date(${year} ${month} ${day} entry_date)
+        list(SUBLIST heading_dates ${entry_index} -1 older)
+        list(FILTER older INCLUDE REGEX "^${entry_iso_date}$")
+        list(LENGTH older same_day)
+        math(EXPR minutes "${same_day} - 1")
+        math(EXPR entry_index "${entry_index} + 1")
+        verstamp_rfc2822_date(${year} ${month} ${day} ${minutes} entry_date)
         string(APPEND verstamp_debian_changelog
             "${PROJECT_NAME} (${version}) unstable; urgency=medium\n\n")
         set(entry_open TRUE)
