@@ -123,7 +123,7 @@ check_windows_zip() { # BUILD_DIR
     done
     check_notices "$staged/$folder/THIRD-PARTY-NOTICES.txt" "$staged/$folder/verstamp.exe" \
         "$1/verstamp.exe" x86_64-w64-mingw32-nm
-    tr -d '\r' <"$staged/$folder/THIRD-PARTY-NOTICES.txt" | grep -qF 'MIT licence (LICENSE.txt)' ||
+    grep -qF 'MIT licence (LICENSE.txt)' "$staged/$folder/THIRD-PARTY-NOTICES.txt" ||
         { echo "$zip: its notices do not name LICENSE.txt" >&2; return 1; }
 }
 
