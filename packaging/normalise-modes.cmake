@@ -1,5 +1,5 @@
 # cpack runs this on the staged files of each package, before packing them, after
-# stage-third-party.cmake: the last of them, it marks the staged tree complete.
+# stage-third-party.cmake.
 #
 # Directories come out of the staging as the builder's umask makes them: 0700 under umask 077,
 # which would ship a /usr/share/doc/verstamp that only root may read, and other bytes than a
@@ -16,4 +16,3 @@ execute_process(
 if(failed)
     verstamp_package_failed("cannot set the modes of the staged files in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
-file(WRITE "${verstamp_staged_mark}" "")

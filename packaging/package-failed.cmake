@@ -4,8 +4,8 @@
 # reason. (cpack goes on after a script's error: it would copy out the package and write its
 # checksum.)
 
-# The staged tree is complete once every pre-build script has done its part; the post-build
-# script packs nothing without this mark.
+# Written once the third-party notices are staged, and removed by any later failure: the post-build
+# script packs nothing without it.
 set(verstamp_staged_mark "${CPACK_TEMPORARY_DIRECTORY}.staged")
 
 function(verstamp_package_failed why)

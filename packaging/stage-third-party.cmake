@@ -38,3 +38,6 @@ if(NOT EXISTS "${staged}")
     verstamp_package_failed("the staged files lack ${staged}")
 endif()
 include("${CMAKE_CURRENT_LIST_DIR}/third-party.cmake")
+# Reached only when every step above succeeded: cpack runs the next script even after an error
+# here, so the mark, not the order, tells normalise-packages.cmake that the staging is whole.
+file(WRITE "${verstamp_staged_mark}" "")
