@@ -44,9 +44,9 @@ endfunction()
 # line of the map's first section) and the objects it loaded whole. A dynamic one loads the shared
 # libraries at run time; what it holds besides is the start-up code that the C library and GCC put
 # into every program, which their licences let any program hold without conditions. The map is
-# read as one text: its lines hold brackets, which would break a CMake list of them.
-# GNU ld's map, which is what the patterns below read; another linker's (lld's, gold's) would match
-# none of them and the notices would say that the binary holds nothing.
+# read as one text: its lines hold brackets, which would break a CMake list of them. It must be GNU
+# ld's, which is what the patterns below read; another linker's (lld's, gold's) would match none
+# of them, and the notices would say that the binary holds nothing.
 if(NOT EXISTS "${MAP}")
     verstamp_package_failed("third-party notices: the link map ${MAP} is missing")
 endif()
@@ -237,10 +237,10 @@ The GNU C Library in this binary was built from the Debian source package ${glib
 version ${glibc_version}. Debian's snapshot archive keeps every version of every source package
 that Debian has published, and this one at
 ${glibc_snapshot}
-The LGPL lets you relink verstamp with a changed or another C library. verstamp's own source is public under the MIT licence, so
-you can: build it from its source against the C library of your choice, linked statically
-(`cmake --workflow --preset release`) or dynamically (`-DVERSTAMP_STATIC=OFF`), as
-docs/building.md in the source says.
+The LGPL lets you relink verstamp with a changed or another C library. verstamp's own source is
+public under the MIT licence, so you can: build it from its source against the C library of your
+choice, linked statically (`cmake --workflow --preset release`) or dynamically
+(`-DVERSTAMP_STATIC=OFF`), as docs/building.md in the source says.
 ")
 endif()
 if(STATIC)
