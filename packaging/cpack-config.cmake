@@ -1,0 +1,42 @@
+# cpack reads this before it makes a package with a generator. Every package comes from
+# pack.cmake, which CPack's External generator runs: another generator would make other bytes, or
+# none, through CPack's own archive code.
+
+# cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
+cmake_policy(VERSION 3.25)
+if(NOT CPACK_GENERATOR STREQUAL "External")
+    string(REPLACE ";" " and " kinds "${CPACK_VERSTAMP_PACKAGE_NAMES}")
+    message(FATAL_ERROR "verstamp makes no ${CPACK_GENERATOR} package. It makes ${kinds}, with "
+                        "its own code: run `cpack` in the build folder with no -G (its generator "
+                        "is External), or `cpack -D CPACK_VERSTAMP_KINDS=DEB` for one of "
+                        "${CPACK_VERSTAMP_KINDS}.")
+endif()
+# The packages go where cpack puts packages; CPack's External generator writes a description of
+# the project beside them, which nobody asked for: that goes into CPack's own folder.
+if(CPACK_OUTPUT_FILE_PREFIX)
+    set(CPACK_VERSTAMP_OUTPUT "${CPACK_OUTPUT_FILE_PREFIX}")
+else()
+    set(CPACK_VERSTAMP_OUTPUT "${CPACK_PACKAGE_DIRECTORY}")
+endif()
+set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages")
+
+# Every time in a package is the commit's, so that two builds of one commit, anywhere and at any
+# time, give the same bytes. The source tarball carries the commit's time in SOURCE_DATE_EPOCH;
+# without either, the newest CHANGELOG.md entry's date stands in. A caller's own
+# SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(epoch "${CPACK_VERSTAMP_RELEASE_EPOCH}")
+    set(recorded "${CPACK_VERSTAMP_SOURCE_DIR}/SOURCE_DATE_EPOCH")
+    if(EXISTS "${recorded}")
+        file(STRINGS "${recorded}" recorded_time LIMIT_COUNT 1 REGEX "^[0-9]+$")
+        if(recorded_time)
+            set(epoch "${recorded_time}")
+        endif()
+    endif()
+    include("${CMAKE_CURRENT_LIST_DIR}/commit-time.cmake")
+    verstamp_commit_time("${CPACK_VERSTAMP_SOURCE_DIR}" commit_time)
+    if(commit_time)
+        set(epoch "${commit_time}")
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()

@@ -1,0 +1,158 @@
+# Makes every package of the build, whole or not at all; CPack's External generator runs it for
+# `cpack` and for the workflows' package step. Each package is staged from `cmake --install` and
+# what the build's last link says of the program (package-facts.cmake), packed by GNU tar, dpkg-deb
+# or Info-ZIP so that every build of a commit gives the same bytes, and written aside with its
+# checksum. It counts once the checksum checks out (sha256sum -c) and the package, unpacked again,
+# holds exactly the staged files; only then are both moved into place.
+
+# cpack runs its scripts with no policy set.
+cmake_policy(VERSION 3.25)
+set(build "${CPACK_VERSTAMP_BINARY_DIR}")
+set(facts "${CPACK_VERSTAMP_FACTS_DIR}")
+set(out "${CPACK_VERSTAMP_OUTPUT}")
+set(work "${CPACK_TOPLEVEL_DIRECTORY}/verstamp")
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+# The archive tools spell file names through the locale, and the POSIX locale has no letter
+# outside ASCII, which a build folder's name may hold.
+set(ENV{LC_ALL} C.UTF-8)
+
+# A failure leaves none of the build's packages: not the one being made, not one of an earlier run
+# that would pass for this build's, nor a checksum of either.
+function(fail why)
+    file(REMOVE_RECURSE "${work}")
+    foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
+        file(REMOVE "${out}/${name}" "${out}/${name}.sha256")
+    endforeach()
+    message(FATAL_ERROR "No package: ${why}")
+endfunction()
+
+# Every command of a pipe must succeed: gzip ends 0 after a tar that failed.
+function(run what)
+    execute_process(${ARGN} RESULTS_VARIABLE results ERROR_VARIABLE error)
+    list(REMOVE_ITEM results 0)
+    if(results)
+        fail("${what} failed (${results}): ${error}")
+    endif()
+endfunction()
+
+# A copy counts once it reads back as its source.
+function(place source destination)
+    get_filename_component(folder "${destination}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    file(COPY_FILE "${source}" "${destination}" RESULT failed)
+    file(SHA256 "${source}" want)
+    file(SHA256 "${destination}" got)
+    if(failed OR NOT got STREQUAL want)
+        fail("can't copy ${source} to ${destination} ${failed}")
+    endif()
+endfunction()
+
+# The build as it stands, the statements of its last link among it: cpack packs what is built.
+run("building ${build}" COMMAND "${CMAKE_COMMAND}" --build "${build}")
+if(NOT EXISTS "${facts}/made")
+    fail("the build did not say what the packages hold (${facts}/made)")
+endif()
+file(STRINGS "${facts}/made" made)
+file(REMOVE_RECURSE "${work}")
+
+foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES)
+    set(root "${work}/${kind}")
+    string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${name}")
+    if(kind STREQUAL "DEB")
+        set(prefix "${root}/usr")
+    else()
+        set(prefix "${root}/${folder}")
+    endif()
+    set(doc "${prefix}/${CPACK_VERSTAMP_DOC_DIR}")
+    set(install "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" --strip --component)
+    run("installing the program" COMMAND ${install} tool OUTPUT_QUIET)
+    if(kind STREQUAL "DEB")
+        # The .deb carries its licences in its copyright file.
+        place("${facts}/copyright" "${doc}/copyright")
+        place("${CPACK_VERSTAMP_CHANGELOG}" "${doc}/changelog.gz")
+        if("lintian-overrides" IN_LIST made)
+            place("${facts}/lintian-overrides" "${prefix}/share/lintian/overrides/verstamp")
+        endif()
+    else()
+        run("installing the licence" COMMAND ${install} licence OUTPUT_QUIET)
+        place("${facts}/THIRD-PARTY-NOTICES.txt" "${doc}/THIRD-PARTY-NOTICES.txt")
+    endif()
+    # What a package installs, whatever the umask of whoever builds: directories and programs
+    # 0755, every other file 0644.
+    run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}")
+
+    if(kind STREQUAL "TGZ")
+        # Sorted, owned by root, dated at the epoch; gzip -n keeps the time out of its header.
+        run("packing ${name}"
+            COMMAND tar --create --format=gnu --sort=name --numeric-owner --owner=0 --group=0
+                    "--mtime=@${epoch}" --mode=u+rw,go=rX -C "${root}" "${folder}"
+            COMMAND gzip -9n
+            OUTPUT_FILE "${work}/${name}")
+        set(unpack tar -xzf "${work}/${name}" -C)
+    elseif(kind STREQUAL "ZIP")
+        # The files only, sorted, without the extra fields that would hold the owner, and with DOS
+        # times taken in UTC. find lists them by names relative to the staging, so no character
+        # of the build folder's path is read as a pattern.
+        run("listing the files" COMMAND find "${folder}" -type f COMMAND sort
+            WORKING_DIRECTORY "${root}" OUTPUT_FILE "${work}/zip-listing")
+        file(STRINGS "${work}/zip-listing" files)
+        run("dating the files" COMMAND touch -h "--date=@${epoch}" ${files}
+            WORKING_DIRECTORY "${root}")
+        run("packing ${name}" COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q
+                                      "${work}/${name}" -@
+            INPUT_FILE "${work}/zip-listing" WORKING_DIRECTORY "${root}")
+        set(unpack unzip -q "${work}/${name}" -d)
+    else()
+        # Installed-Size as dpkg-gencontrol counts it: each file's KiB, rounded up, and one for
+        # anything else. dpkg-deb makes every member root's, and dates it at most at the epoch.
+        execute_process(COMMAND find . -printf "%y %s\\n" WORKING_DIRECTORY "${root}"
+                        OUTPUT_VARIABLE objects RESULT_VARIABLE failed)
+        if(failed)
+            fail("can't measure the files in ${root}")
+        endif()
+        string(REGEX MATCHALL "[^\n]+" objects "${objects}")
+        set(kib 0)
+        foreach(object IN LISTS objects)
+            if(object MATCHES "^[fl] ([0-9]+)$")
+                math(EXPR kib "${kib} + (${CMAKE_MATCH_1} + 1023) / 1024")
+            else()
+                math(EXPR kib "${kib} + 1")
+            endif()
+        endforeach()
+        file(READ "${facts}/control" control)
+        string(REGEX REPLACE "(\nMaintainer: [^\n]*\n)" "\\1Installed-Size: ${kib}\n" control
+               "${control}")
+        file(MAKE_DIRECTORY "${root}/DEBIAN")
+        file(WRITE "${root}/DEBIAN/control" "${control}")
+        file(READ "${root}/DEBIAN/control" back)
+        if(NOT back STREQUAL control OR NOT control MATCHES "\nInstalled-Size: ")
+            fail("can't write ${root}/DEBIAN/control")
+        endif()
+        run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
+            WORKING_DIRECTORY "${root}" OUTPUT_FILE "${root}/DEBIAN/md5sums")
+        run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}/DEBIAN")
+        run("packing ${name}" COMMAND dpkg-deb --root-owner-group -Zgzip --build "${root}"
+                                      "${work}/${name}" OUTPUT_QUIET)
+        set(unpack dpkg-deb --raw-extract "${work}/${name}")
+    endif()
+
+    # Read back whole: the checksum against the package, and the package against the staging.
+    run("summing ${name}" COMMAND sha256sum "${name}"
+        WORKING_DIRECTORY "${work}" OUTPUT_FILE "${work}/${name}.sha256")
+    run("checking ${name}.sha256" COMMAND sha256sum --check --strict --quiet "${name}.sha256"
+        WORKING_DIRECTORY "${work}")
+    file(MAKE_DIRECTORY "${work}/unpacked/${kind}")
+    run("unpacking ${name}" COMMAND ${unpack} "${work}/unpacked/${kind}")
+    run("comparing ${name} with the files it packs"
+        COMMAND diff --recursive --no-dereference "${root}" "${work}/unpacked/${kind}")
+
+    file(RENAME "${work}/${name}" "${out}/${name}" RESULT failed)
+    if(NOT failed)
+        file(RENAME "${work}/${name}.sha256" "${out}/${name}.sha256" RESULT failed)
+    endif()
+    if(failed)
+        fail("can't move ${name} into ${out}: ${failed}")
+    endif()
+    message(STATUS "CPack: - package: ${out}/${name} generated, with its checksum.")
+endforeach()
+file(REMOVE_RECURSE "${work}")
