@@ -31,8 +31,10 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
     grep -q 'Mingw-w64 runtime failure' <<<"$shown" && components+=("the mingw-w64 runtime")
     grep -q 'winpthreads' <<<"$shown" && components+=("winpthreads")
     ((${#components[@]})) || { echo "$2: no component recognised in it" >&2; return 1; }
-    # The listing: "- NAME" lines, each followed by where it came from.
-    named=$(awk '/^- / { name = substr($0, 3); next } name != "" && /^  from: / { print name }
+    # The listing of what it holds: "- NAME" lines, each followed by where it came from, up to
+    # the listing of the libraries it loads at run time, if any.
+    named=$(awk '/libraries of the system it runs on/ { exit }
+        /^- / { name = substr($0, 3); next } name != "" && /^  from: / { print name }
         { name = "" }' <<<"$notices" | LC_ALL=C sort)
     want=$(printf '%s\n' "${components[@]}" | LC_ALL=C sort)
     [ "$named" = "$want" ] ||
@@ -52,23 +54,52 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
         { echo "$1 appends the licence texts '$texts', not '$want'" >&2; return 1; }
 }
 
-# A Linux build's packages: what they hold, for which machine, their checksums, and lintian with no
-# error and no warning. (Listings are read whole first: grep -q stopping early would break the
-# pipe under pipefail.)
-check_linux_packages() { # BUILD_DIR DEBIAN_ARCHITECTURE MACHINE FILE_SAYS LIBC_PACKAGE TRIPLE
-    local deb="$1/verstamp_${version}_$2.deb" tgz="$1/verstamp-${version}-Linux-$3.tar.gz"
-    local folder="verstamp-${version}-Linux-$3" listing file built_using want_source notices
+# A CMake cache entry of a build.
+cache() { # BUILD_DIR NAME
+    sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"
+}
+# A file's ELF class, byte order and machine as file(1) shows them: "ELF 64-bit LSB, ARM aarch64".
+elf_label() { # FILE
+    file -b "$1" | sed 's/ \(relocatable\|executable\),/,/' | cut -d, -f1-2
+}
+
+# A Linux build's packages, checked against facts read back from the build itself, never from a
+# list of machines: the compiler it names and the machine Debian calls that, the processor its
+# configure found, and the C library it linked. What they hold, for which machine, their checksums,
+# and lintian with no error and no warning. (Listings are read whole first: grep -q stopping early
+# would break the pipe under pipefail.)
+check_linux_packages() { # BUILD_DIR
+    local dir=$1 cxx crt1 architecture processor libc_package deb tgz folder listing file
+    local built_using want_source notices
+    cxx=$(cache "$dir" CMAKE_CXX_COMPILER)
+    architecture=$(dpkg-architecture -f -t "$("$cxx" -print-multiarch)" -qDEB_HOST_ARCH 2>/dev/null)
+    processor=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeSystem.cmake)
+    crt1=$(realpath "$("$cxx" -print-file-name=crt1.o)")
+    libc_package=$(dpkg-query --search "$crt1" | cut -d: -f1)
+    [ -n "$architecture" ] && [ -n "$processor" ] && [ -n "$libc_package" ] ||
+        { echo "$dir: no machine facts ($architecture, $processor, $libc_package)" >&2; return 1; }
+    deb="$dir/verstamp_${version}_$architecture.deb"
+    tgz="$dir/verstamp-${version}-Linux-$processor.tar.gz"
+    folder="verstamp-${version}-Linux-$processor"
+    echo "ci: $dir: $architecture, $processor, $(elf_label "$dir/verstamp"), C library from $libc_package" >&2
+    # The program is built for the machine of the C library it was linked with, statically.
+    [ "$(elf_label "$dir/verstamp")" = "$(elf_label "$crt1")" ] ||
+        { echo "$dir/verstamp: $(elf_label "$dir/verstamp"), not $(elf_label "$crt1")" >&2; return 1; }
+    file -b "$dir/verstamp" | grep -q "statically linked" ||
+        { echo "$dir/verstamp: $(file -b "$dir/verstamp")" >&2; return 1; }
     listing=$(dpkg-deb -c "$deb")
     for file in bin/verstamp share/man/man1/verstamp.1.gz share/doc/verstamp/copyright \
         share/doc/verstamp/changelog.gz share/lintian/overrides/verstamp; do
         grep -q " ./usr/$file\$" <<<"$listing" || { echo "$deb lacks /usr/$file" >&2; return 1; }
     done
-    [ "$(dpkg-deb -f "$deb" Architecture)" = "$2" ] || { echo "$deb is not for $2" >&2; return 1; }
-    # Statically linked: Built-Using names the C library's source, at the version linked, and so
-    # do the notices' instructions for getting it.
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||
+        { echo "$deb is not for $architecture" >&2; return 1; }
+    # Statically linked: no Depends; Built-Using names the C library's source, at the version
+    # linked, and so do the notices' instructions for getting it.
+    [ -z "$(dpkg-deb -f "$deb" Depends)" ] || { echo "$deb has a Depends" >&2; return 1; }
     built_using=$(dpkg-deb -f "$deb" Built-Using)
-    want_source=$(libc_source "$5")
-    [ -n "$want_source" ] || { echo "no glibc source found for $5" >&2; return 1; }
+    want_source=$(libc_source "$libc_package")
+    [ -n "$want_source" ] || { echo "no glibc source found for $libc_package" >&2; return 1; }
     [ "$built_using" = "$want_source" ] ||
         { echo "$deb: Built-Using '$built_using', not '$want_source'" >&2; return 1; }
     listing=$(tar -tzf "$tgz")
@@ -78,26 +109,38 @@ check_linux_packages() { # BUILD_DIR DEBIAN_ARCHITECTURE MACHINE FILE_SAYS LIBC_
     done
     tar -xzf "$tgz" -C "$staged"
     notices="$staged/$folder/share/doc/verstamp/THIRD-PARTY-NOTICES.txt"
-    check_notices "$notices" "$staged/$folder/bin/verstamp" "$1/verstamp" "$6-nm"
+    check_notices "$notices" "$staged/$folder/bin/verstamp" "$dir/verstamp" "$(cache "$dir" CMAKE_NM)"
     # The C library's exact source, at the place that keeps every version Debian published.
     local snapshot
     snapshot=$(sed 's|^\([^ ]*\) (= \(.*\))$|https://snapshot.debian.org/package/\1/\2/|; s/+/%2B/g' \
         <<<"$want_source")
     grep -qxF "$snapshot" "$notices" ||
         { echo "$notices does not say where $want_source is kept: $snapshot" >&2; return 1; }
-    # The copyright file stands on its own on the machine that installs the package: it names no
-    # file but those every Debian system has in common-licenses, and holds the GCC runtime's
-    # exception, which is not among them.
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/verstamp/copyright >"$staged/copyright"
-    file=$(grep -oE "(^|[ \`'])/(usr|etc|var|opt|lib|home)/[^ '\`]*" "$staged/copyright" |
-        sed "s/^[ \`']//" | grep -v '^/usr/share/common-licenses/' || true)
-    [ -z "$file" ] || { echo "$deb: its copyright file names $file" >&2; return 1; }
+    check_copyright "$deb"
     grep -qx ' GCC RUNTIME LIBRARY EXCEPTION' "$staged/copyright" ||
         { echo "$deb: its copyright file lacks the GCC Runtime Library Exception" >&2; return 1; }
-    file -b "$1/verstamp" | grep -q "$4.*statically linked" ||
-        { echo "$1/verstamp: $(file -b "$1/verstamp")" >&2; return 1; }
-    (cd "$1" && sha256sum --check --strict ./*.sha256)
+    (cd "$dir" && sha256sum --check --strict ./*.sha256)
     lintian --fail-on error,warning "$deb"
+}
+
+# The copyright file stands on its own on the machine that installs the package: it names no file
+# but those every Debian system has in common-licenses. Leaves it in $staged/copyright.
+check_copyright() { # DEB
+    local file
+    dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/share/doc/verstamp/copyright >"$staged/copyright"
+    file=$(grep -oE "(^|[ \`'])/(usr|etc|var|opt|lib|home)/[^ '\`]*" "$staged/copyright" |
+        sed "s/^[ \`']//" | grep -v '^/usr/share/common-licenses/' || true)
+    [ -z "$file" ] || { echo "$1: its copyright file names $file" >&2; return 1; }
+}
+
+# Every machine that a preset cross-builds for has its row in the README's table of machines, and
+# every row that is tested under qemu has its preset.
+check_machine_rows() {
+    local presets rows
+    presets=$(cmake -P .ci/machines.cmake | sort)
+    rows=$(sed -n 's/^|.*| every test, under qemu | `\([^`]*\)`: `[^`]*` |$/\1/p' README.md | sort)
+    [ -n "$presets" ] && [ "$presets" = "$rows" ] ||
+        { printf 'presets:\n%s\nREADME rows:\n%s\n' "$presets" "$rows" >&2; return 1; }
 }
 
 # The Windows build's ZIP: exactly the four files the README promises, in one folder, the text
@@ -127,29 +170,42 @@ check_windows_zip() { # BUILD_DIR
         { echo "$zip: its notices do not name LICENSE.txt" >&2; return 1; }
 }
 
-# A distributor's dynamic build: the .deb makes no claim that only a static build may make.
-check_dynamic_package() { # BUILD_DIR DEBIAN_ARCHITECTURE MACHINE
-    local deb="$1/verstamp_${version}_$2.deb" tgz="$1/verstamp-${version}-Linux-$3.tar.gz" listing
-    local notices="verstamp-${version}-Linux-$3/share/doc/verstamp/THIRD-PARTY-NOTICES.txt"
-    file -b "$1/verstamp" | grep -q "dynamically linked" ||
-        { echo "$1/verstamp: $(file -b "$1/verstamp")" >&2; return 1; }
+# A build that loads some of its libraries at run time: the .deb depends on them, holds and says
+# nothing that only a static build may, and the notices name exactly what the binary holds.
+check_loading_package() { # BUILD_DIR HOLDS (yes where it holds some components, as well)
+    local dir=$1 deb tgz folder listing
+    deb=$(echo "$dir"/verstamp_"${version}"_*.deb)
+    tgz=$(echo "$dir"/verstamp-"${version}"-Linux-*.tar.gz)
+    folder=$(basename "$tgz" .tar.gz)
+    file -b "$dir/verstamp" | grep -q "dynamically linked" ||
+        { echo "$dir/verstamp: $(file -b "$dir/verstamp")" >&2; return 1; }
+    [ -n "$(dpkg-deb -f "$deb" Depends)" ] || { echo "$deb has no Depends" >&2; return 1; }
     [ -z "$(dpkg-deb -f "$deb" Built-Using)" ] ||
         { echo "$deb: Built-Using '$(dpkg-deb -f "$deb" Built-Using)'" >&2; return 1; }
-    [ -n "$(dpkg-deb -f "$deb" Depends)" ] || { echo "$deb has no Depends" >&2; return 1; }
     listing=$(dpkg-deb -c "$deb")
     if grep -q ' ./usr/share/lintian/overrides/' <<<"$listing"; then
         echo "$deb carries a lintian override for a static binary" >&2
         return 1
     fi
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/verstamp/copyright >"$staged/copyright"
+    check_copyright "$deb"
     if grep -q 'statically' "$staged/copyright"; then
         echo "$deb: its copyright file says the program is linked statically" >&2
         return 1
     fi
-    tar -xzf "$tgz" -C "$staged" "$notices"
-    if grep -q 'statically' "$staged/$notices" || ! grep -qx -- '- the GNU C Library' "$staged/$notices"; then
+    tar -xzf "$tgz" -C "$staged"
+    local notices="$staged/$folder/share/doc/verstamp/THIRD-PARTY-NOTICES.txt"
+    if grep -q 'statically' "$notices" || ! grep -qx -- '- the GNU C Library' "$notices"; then
         echo "$tgz: its notices do not say what the program loads at run time" >&2
         return 1
     fi
+    if [ "$2" = yes ]; then
+        grep -q '^ Free Software Foundation, Inc. and others: libstdc++' "$staged/copyright" ||
+            { echo "$deb: its copyright file does not name libstdc++" >&2; return 1; }
+        check_notices "$notices" "$staged/$folder/bin/verstamp" "$dir/verstamp" "$(cache "$dir" CMAKE_NM)"
+    elif ! grep -q '^linked dynamically: it holds no other' "$notices"; then
+        echo "$notices: says the program holds some components" >&2
+        return 1
+    fi
+    (cd "$dir" && sha256sum --check --strict ./*.sha256)
     lintian --fail-on error,warning "$deb"
 }

@@ -124,8 +124,9 @@ foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES
                "${control}")
         file(MAKE_DIRECTORY "${root}/DEBIAN")
         file(WRITE "${root}/DEBIAN/control" "${control}")
-        file(READ "${root}/DEBIAN/control" back)
-        if(NOT back STREQUAL control OR NOT control MATCHES "\nInstalled-Size: ")
+        string(SHA256 want "${control}")
+        file(SHA256 "${root}/DEBIAN/control" got)
+        if(NOT got STREQUAL want OR NOT control MATCHES "\nInstalled-Size: ")
             fail("can't write ${root}/DEBIAN/control")
         endif()
         run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
