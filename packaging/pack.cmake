@@ -80,6 +80,9 @@ foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES
     # What a package installs, whatever the umask of whoever builds: directories and programs
     # 0755, every other file 0644.
     run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}")
+    # Dated at the epoch, whenever the staged files and their sources were made.
+    run("dating the files" COMMAND find . -exec touch -h "--date=@${epoch}" {} +
+        WORKING_DIRECTORY "${root}")
 
     if(kind STREQUAL "TGZ")
         # Sorted, owned by root, dated at the epoch; gzip -n keeps the time out of its header.
@@ -95,9 +98,6 @@ foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES
         # of the build folder's path is read as a pattern.
         run("listing the files" COMMAND find "${folder}" -type f COMMAND sort
             WORKING_DIRECTORY "${root}" OUTPUT_FILE "${work}/zip-listing")
-        file(STRINGS "${work}/zip-listing" files)
-        run("dating the files" COMMAND touch -h "--date=@${epoch}" ${files}
-            WORKING_DIRECTORY "${root}")
         run("packing ${name}" COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q
                                       "${work}/${name}" -@
             INPUT_FILE "${work}/zip-listing" WORKING_DIRECTORY "${root}")
@@ -132,6 +132,8 @@ foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES
         run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
             WORKING_DIRECTORY "${root}" OUTPUT_FILE "${root}/DEBIAN/md5sums")
         run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}/DEBIAN")
+        run("dating the files" COMMAND find DEBIAN -exec touch -h "--date=@${epoch}" {} +
+            WORKING_DIRECTORY "${root}")
         run("packing ${name}" COMMAND dpkg-deb --root-owner-group -Zgzip --build "${root}"
                                       "${work}/${name}" OUTPUT_QUIET)
         set(unpack dpkg-deb --raw-extract "${work}/${name}")
