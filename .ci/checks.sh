@@ -71,10 +71,13 @@ elf_label() { # FILE
 check_linux_packages() { # BUILD_DIR
     local dir=$1 cxx crt1 architecture processor libc_package deb tgz folder listing file
     local built_using want_source notices
-    cxx=$(cache "$dir" CMAKE_CXX_COMPILER)
-    architecture=$(dpkg-architecture -f -t "$("$cxx" -print-multiarch)" -qDEB_HOST_ARCH 2>/dev/null)
+    local -a flags
+    cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake)
+    read -r -a flags <<<"$(cache "$dir" CMAKE_CXX_FLAGS) $(cache "$dir" CMAKE_EXE_LINKER_FLAGS)"
+    architecture=$(dpkg-architecture -f -t "$("$cxx" "${flags[@]}" -print-multiarch)" \
+        -qDEB_HOST_ARCH 2>/dev/null)
     processor=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeSystem.cmake)
-    crt1=$(realpath "$("$cxx" -print-file-name=crt1.o)")
+    crt1=$(realpath "$("$cxx" "${flags[@]}" -print-file-name=crt1.o)")
     libc_package=$(dpkg-query --search "$crt1" | cut -d: -f1)
     [ -n "$architecture" ] && [ -n "$processor" ] && [ -n "$libc_package" ] ||
         { echo "$dir: no machine facts ($architecture, $processor, $libc_package)" >&2; return 1; }
