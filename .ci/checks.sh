@@ -44,10 +44,10 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
     texts=$(grep -oE '^======== /usr/share/common-licenses/[^ ]+ ========' <<<"$notices" |
         sed 's|.*/||; s/ .*//' | sort | tr '\n' ' ')
     local want=""
-    if grep -qxE -- "- (libgcc, GCC's runtime library|libstdc\+\+, the GNU C\+\+ Library)" <<<"$notices"; then
+    if grep -qxE -- "(libgcc, GCC's runtime library|libstdc\+\+, the GNU C\+\+ Library)" <<<"$named"; then
         want+="GPL-3 "
     fi
-    if grep -qxF -- "- the GNU C Library" <<<"$notices"; then
+    if grep -qxF -- "the GNU C Library" <<<"$named"; then
         want+="LGPL-2.1 "
     fi
     [ "$texts" = "$want" ] ||
