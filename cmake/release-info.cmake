@@ -12,97 +12,106 @@
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/LICENSE")
 
-# Days since 1970-01-01 of a proleptic Gregorian date (the usual era-based count).
-function(verstamp_days_since_epoch year month day out)
-    if(month LESS_EQUAL 2)
-        math(EXPR year "${year} - 1")
-        math(EXPR month "${month} + 9")
-    else()
-        math(EXPR month "${month} - 3")
-    endif()
-    math(EXPR era "${year} / 400")
-    math(EXPR year_of_era "${year} - ${era} * 400")
-    math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
-    math(EXPR day_of_era
-        "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-    math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-    set(${out} ${days} PARENT_SCOPE)
-endfunction()
-
-# A date as Debian's changelog writes it: "Sat, 12 Dec 2026 00:00:00 +0000", MINUTES past midnight.
-function(verstamp_rfc2822_date year month day minutes out)
-    verstamp_days_since_epoch(${year} ${month} ${day} days)
-    math(EXPR weekday "(${days} + 4) % 7") # 1970-01-01 was a Thursday
-    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(GET weekdays ${weekday} weekday_name)
-    math(EXPR month_index "${month} - 1")
-    list(GET months ${month_index} month_name)
-    if(minutes LESS 10)
-        set(minutes "0${minutes}")
-    endif()
-    set(${out} "${weekday_name}, ${day} ${month_name} ${year} 00:${minutes}:00 +0000" PARENT_SCOPE)
-endfunction()
-
 set(VERSTAMP_MAINTAINER "verstamp developers <verstamp@example.org>" CACHE STRING
     "Who answers for the Debian package, as Name <address>: a distributor sets their own")
 if(NOT VERSTAMP_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
     message(FATAL_ERROR "VERSTAMP_MAINTAINER must read Name <address>, not '${VERSTAMP_MAINTAINER}'")
 endif()
 
-# CHANGELOG.md: "## VERSION (YYYY-MM-DD)" opens each entry, "- " each item, two blanks continue it.
+# CHANGELOG.md: "## VERSION (YYYY-MM-DD)" opens each entry, newest first, "- " each item, two
+# blanks continue it. Every level-2 heading opens an entry, so one that doesn't read so is refused
+# rather than merged into the entry before it.
 file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" changelog_lines)
-# Debian's changelog wants each entry later than the one before it, and CHANGELOG.md gives a date
-# only: an entry gets one minute past midnight for each older entry of the same day.
-set(heading "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
-set(heading_dates "")
+set(heading "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+function(verstamp_changelog_error line_number line why)
+    message(FATAL_ERROR "CHANGELOG.md, line ${line_number}: ${why}: ${line}")
+endfunction()
+
+# Each entry's version, date and line, after GNU date has checked the date against the calendar:
+# a date it reads back otherwise (2027-02-29 as 2027-03-01) is no date.
+set(entries "")
+set(line_number 0)
+set(newer_date "")
 foreach(line IN LISTS changelog_lines)
-    if(line MATCHES "${heading}")
-        list(APPEND heading_dates "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+    math(EXPR line_number "${line_number} + 1")
+    if(NOT line MATCHES "^##[^#]")
+        continue()
     endif()
+    if(NOT line MATCHES "${heading}")
+        verstamp_changelog_error(${line_number} "${line}" "an entry's heading reads '## X.Y.Z (YYYY-MM-DD)'")
+    endif()
+    set(version "${CMAKE_MATCH_1}")
+    set(date "${CMAKE_MATCH_2}")
+    execute_process(COMMAND date -u -d "${date}" +%F OUTPUT_VARIABLE read_back
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT read_back STREQUAL date)
+        verstamp_changelog_error(${line_number} "${line}" "${date} is no date of the calendar")
+    endif()
+    if(newer_date AND date STRGREATER newer_date)
+        verstamp_changelog_error(${line_number} "${line}"
+                                 "dated after ${newer_date}, the entry above it, which is newer")
+    endif()
+    set(newer_date "${date}")
+    list(APPEND entries "${version}|${date}|${line_number}")
 endforeach()
-set(entry_index 0)
+if(NOT entries)
+    message(FATAL_ERROR "CHANGELOG.md has no entry of the form '## VERSION (YYYY-MM-DD)'")
+endif()
+list(GET entries 0 newest)
+string(REPLACE "|" ";" newest "${newest}")
+list(GET newest 0 newest_version)
+list(GET newest 1 verstamp_release_date)
+if(NOT newest_version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "CHANGELOG.md's newest entry is ${newest_version}, but project(VERSION) "
+                        "is ${PROJECT_VERSION}: give the release its entry first")
+endif()
+execute_process(COMMAND date -u -d "${verstamp_release_date}" +%s
+                OUTPUT_VARIABLE verstamp_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+# Debian's changelog wants each entry later than the one before it, and CHANGELOG.md gives a date
+# only: an entry gets one minute past midnight for each older entry of the same day, up to 59.
+set(entry_dates "")
+foreach(entry IN LISTS entries)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 1 date)
+    list(APPEND entry_dates "${date}")
+endforeach()
 set(verstamp_debian_changelog "")
-set(entry_open FALSE)
+set(index 0)
+set(line_number 0)
 foreach(line IN LISTS changelog_lines)
+    math(EXPR line_number "${line_number} + 1")
     # Markdown's code quotes mean nothing in a plain-text changelog.
     string(REPLACE "`" "" line "${line}")
     if(line MATCHES "${heading}")
         set(version "${CMAKE_MATCH_1}")
-        set(entry_iso_date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
-        set(year "${CMAKE_MATCH_2}")
-        math(EXPR month "${CMAKE_MATCH_3}") # without its leading zero
-        math(EXPR day "${CMAKE_MATCH_4}")
-        if(NOT DEFINED verstamp_release_date)
-            if(NOT version STREQUAL PROJECT_VERSION)
-                message(FATAL_ERROR "CHANGELOG.md's newest entry is ${version}, but project(VERSION) "
-                                    "is ${PROJECT_VERSION}: give the release its entry first")
-            endif()
-            set(verstamp_release_date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
-            verstamp_days_since_epoch(${year} ${month} ${day} days)
-            math(EXPR verstamp_release_epoch "${days} * 86400")
-        endif()
-        if(entry_open)
+        set(date "${CMAKE_MATCH_2}")
+        if(index GREATER 0)
             string(APPEND verstamp_debian_changelog "\n -- ${VERSTAMP_MAINTAINER}  ${entry_date}\n\n")
         endif()
-        list(SUBLIST heading_dates ${entry_index} -1 older)
-        list(FILTER older INCLUDE REGEX "^${entry_iso_date}$")
+        list(SUBLIST entry_dates ${index} -1 older)
+        list(FILTER older INCLUDE REGEX "^${date}$")
         list(LENGTH older same_day)
         math(EXPR minutes "${same_day} - 1")
-        math(EXPR entry_index "${entry_index} + 1")
-        verstamp_rfc2822_date(${year} ${month} ${day} ${minutes} entry_date)
+        if(minutes GREATER 59)
+            verstamp_changelog_error(${line_number} "${line}" "more than 60 entries on ${date}, "
+                                     "which the Debian changelog's minutes can't put in order")
+        endif()
+        if(minutes LESS 10)
+            set(minutes "0${minutes}")
+        endif()
+        execute_process(COMMAND env LC_ALL=C date -u -d "${date} 00:${minutes}"
+                                "+%a, %-d %b %Y %H:%M:%S +0000"
+                        OUTPUT_VARIABLE entry_date OUTPUT_STRIP_TRAILING_WHITESPACE)
+        math(EXPR index "${index} + 1")
         string(APPEND verstamp_debian_changelog
             "${PROJECT_NAME} (${version}) unstable; urgency=medium\n\n")
-        set(entry_open TRUE)
-    elseif(entry_open AND line MATCHES "^- (.*)$")
+    elseif(index GREATER 0 AND line MATCHES "^- (.*)$")
         string(APPEND verstamp_debian_changelog "  * ${CMAKE_MATCH_1}\n")
-    elseif(entry_open AND line MATCHES "^  (.*)$")
+    elseif(index GREATER 0 AND line MATCHES "^  (.*)$")
         string(APPEND verstamp_debian_changelog "    ${CMAKE_MATCH_1}\n")
     endif()
 endforeach()
-if(NOT entry_open)
-    message(FATAL_ERROR "CHANGELOG.md has no entry of the form '## VERSION (YYYY-MM-DD)'")
-endif()
 string(APPEND verstamp_debian_changelog "\n -- ${VERSTAMP_MAINTAINER}  ${entry_date}\n")
 
 # LICENSE: a title, the copyright line, then the terms.
