@@ -1,6 +1,8 @@
 # Cross-compiles verstamp for another Linux machine with one of Debian's cross toolchains, and runs
-# what it builds under qemu's user-mode emulation. The preset names the machine, so that adding
-# one is one preset:
+# what it builds under qemu's user-mode emulation. The presets name the machine, and nothing else
+# in the build does: the packages read its Debian architecture from the compiler and the binary.
+# Adding one is its presets (configure, build, test, package and workflow), with its rows in the
+# README and docs/building.md. The configure preset sets:
 #   VERSTAMP_TARGET_TRIPLE     the toolchain's prefix, as Debian names it: arm-linux-gnueabihf
 #   VERSTAMP_TARGET_PROCESSOR  the machine as `uname -m` shows it there: armv7l
 #   VERSTAMP_QEMU              qemu's user-mode emulator for it: qemu-arm

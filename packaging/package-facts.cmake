@@ -20,8 +20,12 @@ include("${SETTINGS}")
 file(REMOVE_RECURSE "${FACTS_DIR}")
 file(MAKE_DIRECTORY "${FACTS_DIR}")
 
+# A failure leaves neither the statements nor the build's packages made from earlier ones.
 function(fail why)
     file(REMOVE_RECURSE "${FACTS_DIR}")
+    foreach(name IN LISTS PACKAGES)
+        file(REMOVE "${BINARY_DIR}/${name}" "${BINARY_DIR}/${name}.sha256")
+    endforeach()
     message(FATAL_ERROR "What the packages say can't be made: ${why}")
 endfunction()
 

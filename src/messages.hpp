@@ -28,7 +28,8 @@ struct Verdict {
 };
 
 // What each Outcome tells the user. The switch has no default, so an Outcome added without its
-// verdict draws a -Wswitch warning in every build, which the strict builds make an error.
+// verdict draws a -Wswitch warning in every build with -Wall (dev, asan and the Windows ones), and
+// the strict builds make it an error.
 constexpr Verdict verdict_for(Outcome outcome)
 {
     switch (outcome) {
