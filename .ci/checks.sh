@@ -88,6 +88,13 @@ check_linux_packages() { # BUILD_DIR
     # The program is built for the machine of the C library it was linked with, statically.
     [ "$(elf_label "$dir/verstamp")" = "$(elf_label "$crt1")" ] ||
         { echo "$dir/verstamp: $(elf_label "$dir/verstamp"), not $(elf_label "$crt1")" >&2; return 1; }
+    # Where ELF records the processor a program needs (ARM's Tag_CPU_arch), it is the one its C
+    # library was built for: nothing in it asks for a newer one than the machine's oldest.
+    local needs want_needs
+    needs=$(readelf -A "$dir/verstamp" | grep -m1 'Tag_CPU_arch:' || true)
+    want_needs=$(readelf -A "$crt1" | grep -m1 'Tag_CPU_arch:' || true)
+    [ "$needs" = "$want_needs" ] ||
+        { echo "$dir/verstamp: needs '$needs', its C library '$want_needs'" >&2; return 1; }
     file -b "$dir/verstamp" | grep -q "statically linked" ||
         { echo "$dir/verstamp: $(file -b "$dir/verstamp")" >&2; return 1; }
     listing=$(dpkg-deb -c "$deb")
@@ -141,7 +148,7 @@ check_copyright() { # DEB
 check_machine_rows() {
     local presets rows
     presets=$(cmake -P .ci/machines.cmake | sort)
-    rows=$(sed -n 's/^|.*| every test, under qemu | `\([^`]*\)`: `[^`]*` |$/\1/p' README.md | sort)
+    rows=$(sed -n 's/^|.*| every test, under qemu[^|]* | `\([^`]*\)`: `[^`]*` |$/\1/p' README.md | sort)
     [ -n "$presets" ] && [ "$presets" = "$rows" ] ||
         { printf 'presets:\n%s\nREADME rows:\n%s\n' "$presets" "$rows" >&2; return 1; }
 }

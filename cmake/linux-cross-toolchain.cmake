@@ -6,6 +6,8 @@
 #   VERSTAMP_TARGET_TRIPLE     the toolchain's prefix, as Debian names it: arm-linux-gnueabihf
 #   VERSTAMP_TARGET_PROCESSOR  the machine as `uname -m` shows it there: armv7l
 #   VERSTAMP_QEMU              qemu's user-mode emulator for it: qemu-arm
+#   VERSTAMP_QEMU_CPU          optional: the processor qemu runs the tests as, where the machine's
+#                              oldest differs from qemu's default: arm1176
 set(machine_variables VERSTAMP_TARGET_TRIPLE VERSTAMP_TARGET_PROCESSOR VERSTAMP_QEMU)
 foreach(variable IN LISTS machine_variables)
     if(NOT ${variable})
@@ -13,7 +15,7 @@ foreach(variable IN LISTS machine_variables)
     endif()
 endforeach()
 # The checks that CMake compiles on the side read this file again, and see only what is named here.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ${machine_variables})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ${machine_variables} VERSTAMP_QEMU_CPU)
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR "${VERSTAMP_TARGET_PROCESSOR}")
@@ -33,3 +35,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # compatibility links of later ones, add "-static".
 find_program(VERSTAMP_QEMU_PROGRAM NAMES "${VERSTAMP_QEMU}" "${VERSTAMP_QEMU}-static" REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${VERSTAMP_QEMU_PROGRAM};-L;${CMAKE_FIND_ROOT_PATH}")
+if(VERSTAMP_QEMU_CPU)
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu "${VERSTAMP_QEMU_CPU}")
+endif()
