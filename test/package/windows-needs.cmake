@@ -53,6 +53,7 @@ set(names 5.2=XP 6.0=Vista 6.1=7 6.2=8 6.3=8.1 10.0=10)
 list(FILTER names INCLUDE REGEX "^${newest_name}=")
 string(REGEX REPLACE "^.*=" "" windows "${names}")
 file(READ "${README}" readme)
+string(REGEX REPLACE "[ \r\n]+" " " readme "${readme}") # a sentence may wrap anywhere
 string(REGEX MATCHALL "64-bit Windows [0-9A-Za-z.]+ or later" said "${readme}")
 list(REMOVE_DUPLICATES said)
 if(NOT said STREQUAL "64-bit Windows ${windows} or later")
