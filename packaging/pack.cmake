@@ -56,6 +56,7 @@ file(STRINGS "${facts}/made" made)
 file(REMOVE_RECURSE "${work}")
 
 foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES)
+    set(unpack_after "")
     set(root "${work}/${kind}")
     string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${name}")
     if(kind STREQUAL "DEB")
@@ -101,7 +102,9 @@ foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES
         run("packing ${name}" COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q
                                       "${work}/${name}" -@
             INPUT_FILE "${work}/zip-listing" WORKING_DIRECTORY "${root}")
-        set(unpack unzip -q "${work}/${name}" -d)
+        # CMake's own archive code reads ZIPs: unzip may not be installed.
+        set(unpack "${CMAKE_COMMAND}" -E chdir)
+        set(unpack_after "${CMAKE_COMMAND}" -E tar xf "${work}/${name}")
     else()
         # Installed-Size as dpkg-gencontrol counts it: each file's KiB, rounded up, and one for
         # anything else. dpkg-deb makes every member root's, and dates it at most at the epoch.
@@ -145,7 +148,7 @@ foreach(kind name IN ZIP_LISTS CPACK_VERSTAMP_KINDS CPACK_VERSTAMP_PACKAGE_NAMES
     run("checking ${name}.sha256" COMMAND sha256sum --check --strict --quiet "${name}.sha256"
         WORKING_DIRECTORY "${work}")
     file(MAKE_DIRECTORY "${work}/unpacked/${kind}")
-    run("unpacking ${name}" COMMAND ${unpack} "${work}/unpacked/${kind}")
+    run("unpacking ${name}" COMMAND ${unpack} "${work}/unpacked/${kind}" ${unpack_after})
     run("comparing ${name} with the files it packs"
         COMMAND diff --recursive --no-dereference "${root}" "${work}/unpacked/${kind}")
 
