@@ -112,6 +112,34 @@ if(NOT held AND NOT shared)
     fail("${MAP} names no file from outside the build that the program holds or loads")
 endif()
 
+# The package that installed a file, asked first of the file that a link leads to. dpkg knows a
+# file only by the name its package gave it, and with /usr merged that may be under /lib while the
+# linker found it under /usr/lib, or through "..": each spelling is asked.
+function(owner_of input out)
+    get_filename_component(absolute "${input}" ABSOLUTE)
+    get_filename_component(real "${input}" REALPATH)
+    set(names "")
+    foreach(name "${real}" "${absolute}" "${input}")
+        list(APPEND names "${name}")
+        if(name MATCHES "^/usr(/.*)$")
+            list(APPEND names "${CMAKE_MATCH_1}")
+        else()
+            list(APPEND names "/usr${name}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    foreach(name IN LISTS names)
+        execute_process(COMMAND dpkg-query --search "${name}" OUTPUT_VARIABLE owner
+                        RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        if(NOT failed AND owner MATCHES "^([^:, ]+)(:([^:]+))?: ")
+            set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+            set(${out}_architecture "${CMAKE_MATCH_3}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    fail("no Debian package says it installed ${input}")
+endfunction()
+
 # The binary's own word on what it loads and which machine it runs on.
 file(READ "${BINARY}" header LIMIT 20 HEX)
 if(WINDOWS)
@@ -144,6 +172,8 @@ else()
     if(NOT start_up)
         fail("${MAP} names no start-up object to tell the machine by")
     endif()
+    # Each start-up object is of the package's architecture: dpkg says so of a package of that
+    # architecture (libc6-dev:armhf), and Debian names a cross toolchain's by it (libgcc-12-dev-armhf-cross).
     foreach(object IN LISTS start_up)
         file(READ "${object}" object_header LIMIT 20 HEX)
         string(SUBSTRING "${object_header}" 36 4 object_machine)
@@ -151,35 +181,14 @@ else()
             fail("verstamp is built for ELF machine ${machine}, but ${object}, which it was "
                  "linked with, for ${object_machine}")
         endif()
+        owner_of("${object}" package)
+        if(NOT package_architecture STREQUAL DEBIAN_ARCHITECTURE
+           AND NOT package MATCHES "-${DEBIAN_ARCHITECTURE}-cross$")
+            fail("the package is for ${DEBIAN_ARCHITECTURE}, but verstamp was linked with "
+                 "${object}, which the package ${package} installed for another architecture")
+        endif()
     endforeach()
 endif()
-
-# The package that installed a file, asked first of the file that a link leads to. dpkg knows a
-# file only by the name its package gave it, and with /usr merged that may be under /lib while the
-# linker found it under /usr/lib, or through "..": each spelling is asked.
-function(owner_of input out)
-    get_filename_component(absolute "${input}" ABSOLUTE)
-    get_filename_component(real "${input}" REALPATH)
-    set(names "")
-    foreach(name "${real}" "${absolute}" "${input}")
-        list(APPEND names "${name}")
-        if(name MATCHES "^/usr(/.*)$")
-            list(APPEND names "${CMAKE_MATCH_1}")
-        else()
-            list(APPEND names "/usr${name}")
-        endif()
-    endforeach()
-    list(REMOVE_DUPLICATES names)
-    foreach(name IN LISTS names)
-        execute_process(COMMAND dpkg-query --search "${name}" OUTPUT_VARIABLE owner
-                        RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-        if(NOT failed AND owner MATCHES "^([^:, ]+)(:[^:]+)?: ")
-            set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-            return()
-        endif()
-    endforeach()
-    fail("no Debian package says it installed ${input}")
-endfunction()
 
 # Each role's components, in the order of the files that brought them, and each component's
 # packages in that role. What the program holds names the packages of its start-up objects too,
