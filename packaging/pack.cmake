@@ -12,8 +12,8 @@ set(facts "${CPACK_VERSTAMP_FACTS_DIR}")
 set(out "${CPACK_VERSTAMP_OUTPUT}")
 set(work "${CPACK_TOPLEVEL_DIRECTORY}/verstamp")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-# The archive tools spell file names through the locale, and the POSIX locale has no letter
-# outside ASCII, which a build folder's name may hold.
+# CMake's archive code, which reads the ZIP back, spells file names through the locale, and the
+# POSIX locale has no letter outside ASCII, which a build folder's name may hold.
 set(ENV{LC_ALL} C.UTF-8)
 
 # A failure leaves none of the build's packages: not the one being made, not one of an earlier run
