@@ -17,15 +17,17 @@
 #   made                     the list of those, written last
 cmake_policy(VERSION 3.25)
 include("${SETTINGS}")
+# The build's packages hold the program of an earlier link, and go first: whatever stops this
+# script, CMake's own error on a write among it, leaves none beside the error.
+foreach(name IN LISTS PACKAGES)
+    file(REMOVE "${BINARY_DIR}/${name}" "${BINARY_DIR}/${name}.sha256")
+endforeach()
 file(REMOVE_RECURSE "${FACTS_DIR}")
 file(MAKE_DIRECTORY "${FACTS_DIR}")
 
-# A failure leaves neither the statements nor the build's packages made from earlier ones.
+# A failure leaves no statement: packing needs them all.
 function(fail why)
     file(REMOVE_RECURSE "${FACTS_DIR}")
-    foreach(name IN LISTS PACKAGES)
-        file(REMOVE "${BINARY_DIR}/${name}" "${BINARY_DIR}/${name}.sha256")
-    endforeach()
     message(FATAL_ERROR "What the packages say can't be made: ${why}")
 endfunction()
 
