@@ -7,8 +7,10 @@ if(failed)
     message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
 endif()
 file(STRINGS "${TABLE}" table REGEX "^[^#]")
-# objdump lists each DLL's imports under its name, a line each: address, hint, name.
-string(REGEX MATCHALL "\n\tDLL Name: [^\n]+|\n\t[0-9a-f]+[ \t]+[0-9]+ +[A-Za-z_][A-Za-z0-9_]*" lines "${dump}")
+# objdump lists each DLL's imports under its name, a line each: address, hint, name. Binutils
+# 2.40 writes the hint in decimal; 2.44 (Debian 13) writes it in hex after an ordinal column.
+string(REGEX MATCHALL "\n\tDLL Name: [^\n]+|\n\t[0-9a-f]+[ \t]+(<none>[ \t]+)?[0-9a-f]+ +[A-Za-z_][A-Za-z0-9_]*"
+       lines "${dump}")
 set(newest 0)
 set(newest_name "")
 set(dll "")
