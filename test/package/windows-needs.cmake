@@ -1,6 +1,7 @@
-# The oldest Windows that verstamp.exe runs on, derived from what it imports: each function it
-# imports must be in TABLE with the oldest Windows that has it, and the newest of those must be
-# what the program's PE header and the README say.
+# The oldest Windows that verstamp.exe runs on: its PE header names it, the README says it, and
+# no function it imports is newer. Each import must be in TABLE with the oldest Windows that has
+# it. The header is the floor that every toolchain's build keeps (one MinGW links GetTickCount64,
+# another GetTickCount), so it may be newer than one build's newest import, never older.
 #   cmake -DOBJDUMP=... -DEXE=verstamp.exe -DTABLE=windows-imports.txt -DREADME=README.md -P windows-needs.cmake
 execute_process(COMMAND "${OBJDUMP}" -p "${EXE}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
@@ -41,25 +42,36 @@ endforeach()
 if(newest_name STREQUAL "")
     message(FATAL_ERROR "no import found in ${EXE}")
 endif()
+set(header "")
 foreach(field OSystem Subsystem)
     if(NOT dump MATCHES "\nMajor${field}Version\t([0-9]+)\nMinor${field}Version\t([0-9]+)\n")
         message(FATAL_ERROR "${EXE} has no ${field} version")
     endif()
-    if(NOT "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}" STREQUAL newest_name)
-        message(FATAL_ERROR "${EXE} says it needs Windows ${CMAKE_MATCH_1}.${CMAKE_MATCH_2} "
-                            "(${field}), but its imports need ${newest_name} (${newest_function})")
+    math(EXPR says "${CMAKE_MATCH_1} * 100 + ${CMAKE_MATCH_2}")
+    if(says LESS newest)
+        message(FATAL_ERROR "${EXE} says it runs on Windows ${CMAKE_MATCH_1}.${CMAKE_MATCH_2} "
+                            "(${field}), but ${newest_function} needs ${newest_name}")
     endif()
+    if(NOT header STREQUAL "" AND NOT header STREQUAL "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+        message(FATAL_ERROR "${EXE}'s OS version ${header} and subsystem version "
+                            "${CMAKE_MATCH_1}.${CMAKE_MATCH_2} differ")
+    endif()
+    set(header "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
 endforeach()
 # The README names it as map authors know it.
 set(names 5.2=XP 6.0=Vista 6.1=7 6.2=8 6.3=8.1 10.0=10)
-list(FILTER names INCLUDE REGEX "^${newest_name}=")
+list(FILTER names INCLUDE REGEX "^${header}=")
 string(REGEX REPLACE "^.*=" "" windows "${names}")
+if(windows STREQUAL "")
+    message(FATAL_ERROR "${EXE} says it needs Windows ${header}, which has no name here")
+endif()
 file(READ "${README}" readme)
 string(REGEX REPLACE "[ \r\n]+" " " readme "${readme}") # a sentence may wrap anywhere
 string(REGEX MATCHALL "64-bit Windows [0-9A-Za-z.]+ or later" said "${readme}")
 list(REMOVE_DUPLICATES said)
 if(NOT said STREQUAL "64-bit Windows ${windows} or later")
-    message(FATAL_ERROR "${README} says \"${said}\", but verstamp.exe needs "
-                        "64-bit Windows ${windows} or later (${newest_function})")
+    message(FATAL_ERROR "${README} says \"${said}\", but verstamp.exe's header says "
+                        "64-bit Windows ${windows} or later")
 endif()
-message(STATUS "verstamp.exe needs 64-bit Windows ${windows} (${newest_name}) or later, for ${newest_function}")
+message(STATUS "verstamp.exe runs on 64-bit Windows ${windows} (${header}) or later; the newest "
+               "function it imports, ${newest_function}, needs ${newest_name}")
