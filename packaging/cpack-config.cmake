@@ -8,8 +8,7 @@ if(NOT CPACK_GENERATOR STREQUAL "External")
     string(REPLACE ";" " and " kinds "${CPACK_VERSTAMP_PACKAGE_NAMES}")
     message(FATAL_ERROR "verstamp makes no ${CPACK_GENERATOR} package. It makes ${kinds}, with "
                         "its own code: run `cpack` in the build folder with no -G (its generator "
-                        "is External), or `cpack -D CPACK_VERSTAMP_KINDS=DEB` for one of "
-                        "${CPACK_VERSTAMP_KINDS}.")
+                        "is External).")
 endif()
 # The packages go where cpack puts packages; CPack's External generator writes a description of
 # the project beside them, which nobody asked for: that goes into CPack's own folder.
