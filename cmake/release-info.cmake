@@ -27,9 +27,10 @@ function(verstamp_changelog_error line_number line why)
     message(FATAL_ERROR "CHANGELOG.md, line ${line_number}: ${why}: ${line}")
 endfunction()
 
-# Each entry's version, date and line, after GNU date has checked the date against the calendar:
-# a date it reads back otherwise (2027-02-29 as 2027-03-01) is no date.
-set(entries "")
+# Each entry's date, newest first, after GNU date has checked it against the calendar: a date it
+# reads back otherwise (2027-02-29 as 2027-03-01) is no date.
+set(entry_dates "")
+set(newest_version "")
 set(line_number 0)
 set(newer_date "")
 foreach(line IN LISTS changelog_lines)
@@ -40,7 +41,9 @@ foreach(line IN LISTS changelog_lines)
     if(NOT line MATCHES "${heading}")
         verstamp_changelog_error(${line_number} "${line}" "an entry's heading reads '## X.Y.Z (YYYY-MM-DD)'")
     endif()
-    set(version "${CMAKE_MATCH_1}")
+    if(newest_version STREQUAL "")
+        set(newest_version "${CMAKE_MATCH_1}")
+    endif()
     set(date "${CMAKE_MATCH_2}")
     execute_process(COMMAND date -u -d "${date}" +%F OUTPUT_VARIABLE read_back
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -52,15 +55,12 @@ foreach(line IN LISTS changelog_lines)
                                  "dated after ${newer_date}, the entry above it, which is newer")
     endif()
     set(newer_date "${date}")
-    list(APPEND entries "${version}|${date}|${line_number}")
+    list(APPEND entry_dates "${date}")
 endforeach()
-if(NOT entries)
+if(NOT entry_dates)
     message(FATAL_ERROR "CHANGELOG.md has no entry of the form '## VERSION (YYYY-MM-DD)'")
 endif()
-list(GET entries 0 newest)
-string(REPLACE "|" ";" newest "${newest}")
-list(GET newest 0 newest_version)
-list(GET newest 1 verstamp_release_date)
+list(GET entry_dates 0 verstamp_release_date)
 if(NOT newest_version STREQUAL PROJECT_VERSION)
     message(FATAL_ERROR "CHANGELOG.md's newest entry is ${newest_version}, but project(VERSION) "
                         "is ${PROJECT_VERSION}: give the release its entry first")
@@ -70,12 +70,6 @@ execute_process(COMMAND date -u -d "${verstamp_release_date}" +%s
 
 # Debian's changelog wants each entry later than the one before it, and CHANGELOG.md gives a date
 # only: an entry gets one minute past midnight for each older entry of the same day, up to 59.
-set(entry_dates "")
-foreach(entry IN LISTS entries)
-    string(REPLACE "|" ";" entry "${entry}")
-    list(GET entry 1 date)
-    list(APPEND entry_dates "${date}")
-endforeach()
 set(verstamp_debian_changelog "")
 set(index 0)
 set(line_number 0)

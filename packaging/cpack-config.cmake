@@ -5,8 +5,8 @@
 # cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
 cmake_policy(VERSION 3.25)
 if(NOT CPACK_GENERATOR STREQUAL "External")
-    string(REPLACE ";" " and " kinds "${CPACK_VERSTAMP_PACKAGE_NAMES}")
-    message(FATAL_ERROR "verstamp makes no ${CPACK_GENERATOR} package. It makes ${kinds}, with "
+    string(REPLACE ";" " and " packages "${CPACK_VERSTAMP_PACKAGE_NAMES}")
+    message(FATAL_ERROR "verstamp makes no ${CPACK_GENERATOR} package. It makes ${packages}, with "
                         "its own code: run `cpack` in the build folder with no -G (its generator "
                         "is External).")
 endif()
