@@ -56,7 +56,9 @@ file(WRITE \"\${PROJECT_BINARY_DIR}/changelog\" \"\${verstamp_debian_changelog}\
             list(APPEND failures "${name}: configure failed: ${error}")
             continue()
         endif()
-        execute_process(COMMAND dpkg-parsechangelog --all -l "${dir}/build/changelog" -S Date
+        # In a locale every system has: perl warns of one that the user's system lacks.
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
+                                dpkg-parsechangelog --all -l "${dir}/build/changelog" -S Date
                         OUTPUT_VARIABLE dates ERROR_VARIABLE warnings RESULT_VARIABLE failed
                         OUTPUT_STRIP_TRAILING_WHITESPACE)
         string(REGEX REPLACE "\n.*" "" date "${dates}")
