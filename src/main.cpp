@@ -1,7 +1,9 @@
 #include "report.hpp"
 #include "stamp.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "window.hpp"
+#else
 #include <csignal>
 #endif
 
@@ -24,9 +26,10 @@ int main(int argc, char* argv[])
     // by the status alone, as on Windows, where no signal ends the writer.
     (void)std::signal(SIGPIPE, SIG_IGN);
 #endif
-    if (argc != 2)
-        return verstamp::report_usage();
-
-    const verstamp::PathChar* path = argv[1];
-    return verstamp::report(verstamp::stamp_version(path), path);
+    const int status = argc == 2 ? verstamp::report(verstamp::stamp_version(argv[1]), argv[1])
+                                 : verstamp::report_usage();
+#ifdef _WIN32
+    verstamp::hold_own_window(status);
+#endif
+    return status;
 }

@@ -20,6 +20,10 @@ inline constexpr std::string_view usage_text[] = {
     "\nUSAGE EXAMPLE: verstamp.exe \"c:\\velm\\main\\maps\\mp_mymap.bsp\"\n",
 };
 
+// Written on the console alone, after the message, where the tool owns its window (window.hpp):
+// the window then stays until a key is pressed.
+inline constexpr std::string_view close_prompt = "\nPress any key to close this window.";
+
 struct Verdict {
     Stream stream;
     // %s stands for the path exactly as the user typed it.

@@ -1,0 +1,104 @@
+#include "window.hpp"
+
+#include "messages.hpp"
+
+#include <algorithm>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+#endif
+
+namespace verstamp {
+
+bool owns_its_window(const ConsoleFacts& facts)
+{
+    // Windows names files without regard to case: Explorer's process may be "Explorer.EXE". The
+    // name sought is lower-case ASCII, so folding ASCII capitals is all it takes.
+    constexpr std::wstring_view explorer = L"explorer.exe";
+    const auto folds_to = [](wchar_t letter, wchar_t lower) {
+        return (letter >= L'A' && letter <= L'Z' ? letter - L'A' + L'a' : letter) == lower;
+    };
+    const bool from_explorer = std::ranges::equal(facts.parent, explorer, folds_to);
+    return facts.processes == 1 && facts.input_is_console && from_explorer;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// The file name of the program that started this process, or nothing where it can't be told.
+std::wstring parent_name()
+{
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return {};
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    const auto find = [&](DWORD id) {
+        for (BOOL more = ::Process32FirstW(snapshot, &entry); more != 0;
+             more = ::Process32NextW(snapshot, &entry))
+            if (entry.th32ProcessID == id)
+                return true;
+        return false;
+    };
+    std::wstring name;
+    if (find(::GetCurrentProcessId()) && find(entry.th32ParentProcessID))
+        name = entry.szExeFile;
+    ::CloseHandle(snapshot);
+    return name;
+}
+
+int held_status = 0;
+
+// Closing the window, or Ctrl+C, ends the wait as a key would: with the status the run earned.
+BOOL WINAPI end_with_held_status(DWORD)
+{
+    ::ExitProcess(static_cast<UINT>(held_status));
+}
+
+} // namespace
+
+void hold_own_window(int status)
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    DWORD processes[2];
+    ConsoleFacts facts{::GetConsoleProcessList(processes, 2), ::GetConsoleMode(input, &mode) != 0,
+                       {}};
+    // Every process on the machine is listed to name the parent, so that is asked only where the
+    // console alone can't rule the wait out: never on a shared console or a redirected input.
+    std::wstring parent;
+    if (facts.processes == 1 && facts.input_is_console)
+        parent = parent_name();
+    facts.parent = parent;
+    if (!owns_its_window(facts))
+        return;
+
+    held_status = status;
+    (void)::SetConsoleCtrlHandler(end_with_held_status, TRUE);
+    // The console's own screen, never a redirected stream: the line is for the eyes only.
+    const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE)
+        return;
+    // The fixed text is ASCII, so widening it char by char is exact.
+    const std::wstring prompt(close_prompt.begin(), close_prompt.end());
+    DWORD written = 0;
+    (void)::WriteConsoleW(screen, prompt.data(), static_cast<DWORD>(prompt.size()), &written,
+                          nullptr);
+    ::CloseHandle(screen);
+    // Only a key pressed once the message is on screen closes it.
+    (void)::FlushConsoleInputBuffer(input);
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    while (::ReadConsoleInputW(input, &record, 1, &read) != 0)
+        if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != 0)
+            break;
+}
+
+#endif
+
+} // namespace verstamp

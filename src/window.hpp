@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+namespace verstamp {
+
+// What Windows says of the console the tool was started on, and of who started it.
+struct ConsoleFacts {
+    unsigned long processes; // attached to that console, the tool included; 0 where there is none
+    bool input_is_console;   // standard input reads from that console
+    std::wstring_view parent; // the file name of the program that started the tool
+};
+
+// A map dropped onto verstamp.exe, or a double-click: Explorer starts it on a console of its own,
+// and Windows closes that window the moment the tool ends, before anyone has read its message.
+// Every other start (a console, a script, even one that gives it a window with `start`) is left
+// alone, so that nothing that runs it unattended ever waits.
+bool owns_its_window(const ConsoleFacts& facts);
+
+#ifdef _WIN32
+// Where the tool owns its window, asks on that console for a key and waits for it; the process
+// ends with status whether a key or the window's close ends the wait.
+void hold_own_window(int status);
+#endif
+
+} // namespace verstamp
