@@ -153,6 +153,28 @@ check_machine_rows() {
         { printf 'presets:\n%s\nREADME rows:\n%s\n' "$presets" "$rows" >&2; return 1; }
 }
 
+# Each Linux machine's tests run as the processor that its README row names in brackets, and as
+# qemu's default where the row names none: read back from the tests that its build registered,
+# every run under qemu included, never from the presets.
+check_processor_rows() { # PRESET...
+    local preset row named tests ran bare
+    for preset; do
+        row=$(grep -E "^\|.*\| \`$preset\`(: \`[^\`]*\`)? \|\$" README.md || true)
+        [ -n "$row" ] && [ "$(wc -l <<<"$row")" -eq 1 ] ||
+            { echo "README.md has no one row for the $preset preset" >&2; return 1; }
+        named=$(awk -F'|' '{ print $4 }' <<<"$row" | grep -oE '\(`[^`]+`\)' | tr -d '()`' || true)
+        tests=$(ctest --test-dir "build/$preset" -N -V)
+        ran=$(grep -oE 'QEMU_CPU=[^ ]+|"-cpu" "[^"]+"' <<<"$tests" |
+            sed -E 's/^QEMU_CPU=//; s/^"-cpu" "(.*)"$/\1/' | sort -u || true)
+        [ "$ran" = "$named" ] || { printf '%s: the README row names the processor "%s", its tests run as "%s"\n' \
+            "$preset" "$named" "$(tr '\n' ' ' <<<"$ran")" >&2; return 1; }
+        bare=$(grep -E '^[0-9]+: Test command: [^ ]*/qemu-[^ ]+ ' <<<"$tests" | grep -vF '"-cpu"' || true)
+        [ -z "$named" ] || [ -z "$bare" ] ||
+            { printf '%s: tests run under qemu as its default processor:\n%s\n' "$preset" "$bare" >&2; return 1; }
+        echo "ci: $preset: its tests run as ${named:-the default processor of qemu}, as its README row says" >&2
+    done
+}
+
 # The Windows build's ZIP: exactly the four files the README promises, in one folder, the text
 # files with Windows line ends, and notices that name what verstamp.exe holds.
 check_windows_zip() { # BUILD_DIR

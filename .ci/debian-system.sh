@@ -56,7 +56,8 @@ readme_lines() {
     install_line=$(sh_block 1 | head -n 1)
     commands=$(sh_block 2 | grep '^cmake --workflow')
     [ -n "$install_line" ] && [ "$(wc -l <<<"$commands")" -eq 2 ] && [ -n "$(needs windows)" ] &&
-        [ -n "$(needs armhf)" ] || { echo "the README's commands were not found" >&2; return 1; }
+        [ -n "$(needs armhf)" ] && [ -n "$(needs release)" ] ||
+        { echo "the README's commands were not found" >&2; return 1; }
 }
 sh_block() { # N: the lines of the README's Nth ```sh block, without its fences
     awk -v n="$1" '/^```sh$/ { block++; inside = 1; next } /^```$/ { inside = 0; next }
