@@ -60,7 +60,7 @@ cache() { # BUILD_DIR NAME
 }
 # A file's ELF class, byte order and machine as file(1) shows them: "ELF 64-bit LSB, ARM aarch64".
 elf_label() { # FILE
-    file -b "$1" | sed 's/ \(relocatable\|executable\),/,/' | cut -d, -f1-2
+    file -b "$1" | sed -E 's/ (relocatable|executable|pie executable),/,/' | cut -d, -f1-2
 }
 
 # A Linux build's packages, checked against facts read back from the build itself, never from a
@@ -68,8 +68,8 @@ elf_label() { # FILE
 # configure found, and the C library it linked. What they hold, for which machine, their checksums,
 # and lintian with no error and no warning. (Listings are read whole first: grep -q stopping early
 # would break the pipe under pipefail.)
-check_linux_packages() { # BUILD_DIR
-    local dir=$1 cxx crt1 architecture processor libc_package deb tgz folder listing file
+check_linux_packages() { # BUILD_DIR [PROGRAM: where a multi-configuration build linked it]
+    local dir=$1 program=${2:-$1/verstamp} cxx crt1 architecture processor libc_package deb tgz folder listing file
     local built_using want_source notices
     local -a flags
     cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake)
@@ -84,19 +84,19 @@ check_linux_packages() { # BUILD_DIR
     deb="$dir/verstamp_${version}_$architecture.deb"
     tgz="$dir/verstamp-${version}-Linux-$processor.tar.gz"
     folder="verstamp-${version}-Linux-$processor"
-    echo "ci: $dir: $architecture, $processor, $(elf_label "$dir/verstamp"), C library from $libc_package" >&2
+    echo "ci: $dir: $architecture, $processor, $(elf_label "$program"), C library from $libc_package" >&2
     # The program is built for the machine of the C library it was linked with, statically.
-    [ "$(elf_label "$dir/verstamp")" = "$(elf_label "$crt1")" ] ||
-        { echo "$dir/verstamp: $(elf_label "$dir/verstamp"), not $(elf_label "$crt1")" >&2; return 1; }
+    [ "$(elf_label "$program")" = "$(elf_label "$crt1")" ] ||
+        { echo "$program: $(elf_label "$program"), not $(elf_label "$crt1")" >&2; return 1; }
     # Where ELF records the processor a program needs (ARM's Tag_CPU_arch), it is the one its C
     # library was built for: nothing in it asks for a newer one than the machine's oldest.
     local needs want_needs
-    needs=$(readelf -A "$dir/verstamp" | grep -m1 'Tag_CPU_arch:' || true)
+    needs=$(readelf -A "$program" | grep -m1 'Tag_CPU_arch:' || true)
     want_needs=$(readelf -A "$crt1" | grep -m1 'Tag_CPU_arch:' || true)
     [ "$needs" = "$want_needs" ] ||
-        { echo "$dir/verstamp: needs '$needs', its C library '$want_needs'" >&2; return 1; }
-    file -b "$dir/verstamp" | grep -q "statically linked" ||
-        { echo "$dir/verstamp: $(file -b "$dir/verstamp")" >&2; return 1; }
+        { echo "$program: needs '$needs', its C library '$want_needs'" >&2; return 1; }
+    file -b "$program" | grep -qE "static(ally|-pie) linked" ||
+        { echo "$program: $(file -b "$program")" >&2; return 1; }
     listing=$(dpkg-deb -c "$deb")
     for file in bin/verstamp share/man/man1/verstamp.1.gz share/doc/verstamp/copyright \
         share/doc/verstamp/changelog.gz share/lintian/overrides/verstamp; do
@@ -118,8 +118,9 @@ check_linux_packages() { # BUILD_DIR
         grep -q "^$folder/$file\$" <<<"$listing" || { echo "$tgz lacks $file" >&2; return 1; }
     done
     tar -xzf "$tgz" -C "$staged"
+    check_stripped "$staged/$folder/bin/verstamp"
     notices="$staged/$folder/share/doc/verstamp/THIRD-PARTY-NOTICES.txt"
-    check_notices "$notices" "$staged/$folder/bin/verstamp" "$dir/verstamp" "$(cache "$dir" CMAKE_NM)"
+    check_notices "$notices" "$staged/$folder/bin/verstamp" "$program" "$(cache "$dir" CMAKE_NM)"
     # The C library's exact source, at the place that keeps every version Debian published.
     local snapshot
     snapshot=$(sed 's|^\([^ ]*\) (= \(.*\))$|https://snapshot.debian.org/package/\1/\2/|; s/+/%2B/g' \
@@ -127,10 +128,32 @@ check_linux_packages() { # BUILD_DIR
     grep -qxF "$snapshot" "$notices" ||
         { echo "$notices does not say where $want_source is kept: $snapshot" >&2; return 1; }
     check_copyright "$deb"
+    check_changelog "$deb"
     grep -qx ' GCC RUNTIME LIBRARY EXCEPTION' "$staged/copyright" ||
         { echo "$deb: its copyright file lacks the GCC Runtime Library Exception" >&2; return 1; }
     (cd "$dir" && sha256sum --check --strict ./*.sha256)
     lintian --fail-on error,warning "$deb"
+}
+
+# The .deb's changelog says what CHANGELOG.md says, word for word, in Debian's layout: a ${NAME} or
+# an @NAME@ there is text, never a value of the build's.
+check_changelog() { # DEB
+    local want got
+    want=$(sed -n 's/`//g; /^- /{s/^- /  * /p;d;}; s/^  \(.\)/    \1/p' CHANGELOG.md)
+    got=$(dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/share/doc/verstamp/changelog.gz | gzip -d |
+        grep -E '^(  \* |    )')
+    [ "$got" = "$want" ] || { echo "$1: its changelog is not CHANGELOG.md's words:" >&2
+        diff <(echo "$want") <(echo "$got") >&2; return 1; }
+}
+
+# The program a package ships is stripped, as docs/building.md says: read from the file shipped.
+check_stripped() { # PROGRAM
+    local sections
+    sections=$(LC_ALL=C readelf -S -W "$1")
+    if grep -q ' \.symtab ' <<<"$sections"; then
+        echo "$1 is shipped with its symbol table" >&2
+        return 1
+    fi
 }
 
 # The copyright file stands on its own on the machine that installs the package: it names no file
@@ -185,6 +208,12 @@ check_windows_zip() { # BUILD_DIR
         "$folder/THIRD-PARTY-NOTICES.txt" "$folder/verstamp.exe")" ] ||
         { printf '%s holds:\n%s\n' "$zip" "$listing" >&2; return 1; }
     unzip -q "$zip" -d "$staged"
+    local header
+    header=$(x86_64-w64-mingw32-objdump -f "$staged/$folder/verstamp.exe")
+    if grep -q HAS_SYMS <<<"$header"; then
+        echo "$zip: verstamp.exe is shipped with its symbol table" >&2
+        return 1
+    fi
     # The README and the licence are the sources' own texts, with CR LF.
     cmp <(tr -d '\r' <"$staged/$folder/README.md") README.md
     cmp <(tr -d '\r' <"$staged/$folder/LICENSE.txt") LICENSE
@@ -204,13 +233,13 @@ check_windows_zip() { # BUILD_DIR
 
 # A build that loads some of its libraries at run time: the .deb depends on them, holds and says
 # nothing that only a static build may, and the notices name exactly what the binary holds.
-check_loading_package() { # BUILD_DIR HOLDS (yes where it holds some components, as well)
-    local dir=$1 deb tgz folder listing
+check_loading_package() { # BUILD_DIR HOLDS (yes where it holds some components, as well) [PROGRAM]
+    local dir=$1 program=${3:-$1/verstamp} deb tgz folder listing
     deb=$(echo "$dir"/verstamp_"${version}"_*.deb)
     tgz=$(echo "$dir"/verstamp-"${version}"-Linux-*.tar.gz)
     folder=$(basename "$tgz" .tar.gz)
-    file -b "$dir/verstamp" | grep -q "dynamically linked" ||
-        { echo "$dir/verstamp: $(file -b "$dir/verstamp")" >&2; return 1; }
+    file -b "$program" | grep -q "dynamically linked" ||
+        { echo "$program: $(file -b "$program")" >&2; return 1; }
     [ -n "$(dpkg-deb -f "$deb" Depends)" ] || { echo "$deb has no Depends" >&2; return 1; }
     [ -z "$(dpkg-deb -f "$deb" Built-Using)" ] ||
         { echo "$deb: Built-Using '$(dpkg-deb -f "$deb" Built-Using)'" >&2; return 1; }
@@ -225,6 +254,7 @@ check_loading_package() { # BUILD_DIR HOLDS (yes where it holds some components,
         return 1
     fi
     tar -xzf "$tgz" -C "$staged"
+    check_stripped "$staged/$folder/bin/verstamp"
     local notices="$staged/$folder/share/doc/verstamp/THIRD-PARTY-NOTICES.txt"
     if grep -q 'statically' "$notices" || ! grep -qx -- '- the GNU C Library' "$notices"; then
         echo "$tgz: its notices do not say what the program loads at run time" >&2
@@ -233,7 +263,7 @@ check_loading_package() { # BUILD_DIR HOLDS (yes where it holds some components,
     if [ "$2" = yes ]; then
         grep -q '^ Free Software Foundation, Inc. and others: libstdc++' "$staged/copyright" ||
             { echo "$deb: its copyright file does not name libstdc++" >&2; return 1; }
-        check_notices "$notices" "$staged/$folder/bin/verstamp" "$dir/verstamp" "$(cache "$dir" CMAKE_NM)"
+        check_notices "$notices" "$staged/$folder/bin/verstamp" "$program" "$(cache "$dir" CMAKE_NM)"
     elif ! grep -q '^linked dynamically: it holds no other' "$notices"; then
         echo "$notices: says the program holds some components" >&2
         return 1

@@ -1,6 +1,7 @@
 # Makes every package of the build, whole or not at all; CPack's External generator runs it for
 # `cpack` and for the workflows' package step. Each package is staged from `cmake --install` and
-# what the build's last link says of the program (package-facts.cmake), packed by GNU tar, dpkg-deb
+# what the build's last link says of the program (package-facts.cmake), with the very program that
+# was read for it, stripped, packed by GNU tar, dpkg-deb
 # or Info-ZIP so that every build of a commit gives the same bytes, and written aside with its
 # checksum. It counts once the checksum checks out (sha256sum -c) and the package, unpacked again,
 # holds exactly the staged files; only then are both moved into place.
@@ -8,7 +9,14 @@
 # cpack runs its scripts with no policy set.
 cmake_policy(VERSION 3.25)
 set(build "${CPACK_VERSTAMP_BINARY_DIR}")
-set(facts "${CPACK_VERSTAMP_FACTS_DIR}")
+# The configuration that cpack -C names, in a build folder that holds several: each is its own
+# program with its own statements, and a build and an install would each take another by default.
+set(config "${CPACK_BUILD_CONFIG}")
+set(config_args "")
+if(CPACK_VERSTAMP_MULTI_CONFIG)
+    set(config_args --config "${config}")
+endif()
+string(REPLACE "$<CONFIG>" "${config}" facts "${CPACK_VERSTAMP_FACTS_DIR}")
 set(out "${CPACK_VERSTAMP_OUTPUT}")
 set(work "${CPACK_TOPLEVEL_DIRECTORY}/verstamp")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
@@ -17,8 +25,13 @@ set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{LC_ALL} C.UTF-8)
 
 # A failure leaves none of the build's packages: not the one being made, not one of an earlier run
-# that would pass for this build's, nor a checksum of either.
-function(fail why)
+# that would pass for this build's, nor a checksum of either. The reason may come in several strings.
+function(fail)
+    set(why "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(at RANGE ${last})
+        string(APPEND why "${ARGV${at}}") # each string whole, a semicolon in it included
+    endforeach()
     file(REMOVE_RECURSE "${work}")
     foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
         file(REMOVE "${out}/${name}" "${out}/${name}.sha256")
@@ -47,13 +60,46 @@ function(place source destination)
     endif()
 endfunction()
 
+if(CPACK_VERSTAMP_MULTI_CONFIG AND config STREQUAL "")
+    fail("${build} holds a program for each of several configurations: name the one to pack, as "
+         "in `cpack -C Release`")
+endif()
 # The build as it stands, the statements of its last link among it: cpack packs what is built.
-run("building ${build}" COMMAND "${CMAKE_COMMAND}" --build "${build}")
+run("building ${build}" COMMAND "${CMAKE_COMMAND}" --build "${build}" ${config_args})
 if(NOT EXISTS "${facts}/made")
     fail("the build did not say what the packages hold (${facts}/made)")
 endif()
 file(STRINGS "${facts}/made" made)
+file(STRINGS "${facts}/program.sha256" program_sum REGEX "^[0-9a-f]+$")
+string(LENGTH "${program_sum}" length)
+if(NOT "program.sha256" IN_LIST made OR NOT length EQUAL 64)
+    fail("the build did not say which program its statements describe (${facts}/program.sha256)")
+endif()
 file(REMOVE_RECURSE "${work}")
+
+# The staged program is the one the statements were read from, to the byte, or the package would
+# say what another holds. Then it is stripped with the strip that the build found for its machine,
+# which reports its own failure, and read back without a symbol table, as the docs promise.
+function(ship_stripped program)
+    file(SHA256 "${program}" staged)
+    if(NOT staged STREQUAL program_sum)
+        fail("${program} is not the program that ${facts} describes (its SHA-256 is ${staged}, "
+             "that one's ${program_sum}): `cmake --install` staged another build's program")
+    endif()
+    run("stripping ${program} with ${CPACK_VERSTAMP_STRIP}"
+        COMMAND "${CPACK_VERSTAMP_STRIP}" "${program}")
+    if(CPACK_VERSTAMP_WINDOWS)
+        set(read "${CPACK_VERSTAMP_OBJDUMP}" -f "${program}")
+        set(symbols "HAS_SYMS")
+    else()
+        set(read "${CPACK_VERSTAMP_READELF}" -S -W "${program}")
+        set(symbols " \\.symtab ")
+    endif()
+    execute_process(COMMAND ${read} OUTPUT_VARIABLE sections RESULT_VARIABLE failed)
+    if(failed OR sections MATCHES "${symbols}")
+        fail("${program} still has a symbol table after ${CPACK_VERSTAMP_STRIP}, or can't be read")
+    endif()
+endfunction()
 
 foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
     # A package is of the kind its name ends with, so that no name can go with another kind.
@@ -75,8 +121,10 @@ foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
         set(prefix "${root}/${folder}")
     endif()
     set(doc "${prefix}/${CPACK_VERSTAMP_DOC_DIR}")
-    set(install "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" --strip --component)
+    set(install "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" ${config_args}
+                --component)
     run("installing the program" COMMAND ${install} tool OUTPUT_QUIET)
+    ship_stripped("${prefix}/${CPACK_VERSTAMP_PROGRAM}")
     if(kind STREQUAL "DEB")
         # The .deb carries its licences in its copyright file.
         place("${facts}/copyright" "${doc}/copyright")

@@ -2,7 +2,7 @@
 # of that very binary, the binary itself, and the Debian packages that installed each file the
 # linker took from outside the build. Nothing here comes from a flag or a list of machines, so each
 # build says what its own binary holds, loads and runs on.
-#   cmake -DSETTINGS=.../package-facts.settings -P package-facts.cmake
+#   cmake -DSETTINGS=.../package-facts.settings -DBINARY=... -DMAP=... -DFACTS_DIR=... -P package-facts.cmake
 # writes, in FACTS_DIR, each file read back whole before it counts:
 #   THIRD-PARTY-NOTICES.txt  each component the program holds or loads, its version and licence;
 #                            for what it holds, then the copyright files of the packages it came
@@ -14,6 +14,8 @@
 #                            and Built-Using where it holds the C library
 #   lintian-overrides        (Linux) where the program loads nothing: the override for a static
 #                            binary
+#   program.sha256           the SHA-256 of the program they were read from, as linked: packing
+#                            ships that program, and no other, with them
 #   made                     the list of those, written last
 cmake_policy(VERSION 3.25)
 include("${SETTINGS}")
@@ -25,8 +27,13 @@ endforeach()
 file(REMOVE_RECURSE "${FACTS_DIR}")
 file(MAKE_DIRECTORY "${FACTS_DIR}")
 
-# A failure leaves no statement: packing needs them all.
-function(fail why)
+# A failure leaves no statement: packing needs them all. The reason may come in several strings.
+function(fail)
+    set(why "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(at RANGE ${last})
+        string(APPEND why "${ARGV${at}}") # each string whole, a semicolon in it included
+    endforeach()
     file(REMOVE_RECURSE "${FACTS_DIR}")
     message(FATAL_ERROR "What the packages say can't be made: ${why}")
 endfunction()
@@ -93,9 +100,16 @@ set(shared "")
 foreach(match IN LISTS members loaded)
     string(REGEX REPLACE "^\n(LOAD )?(/[^\n(]+)\\(?$" "\\2" input "${match}")
     string(FIND "${input}" "${BINARY_DIR}/" in_build)
-    # Link-time optimisation compiles the program's own code into temporary objects.
-    if(in_build EQUAL 0 OR input MATCHES "\\.ltrans[0-9]*\\.ltrans\\.o$")
+    # Link-time optimisation compiles the program's own code into temporary objects: one for
+    # each partition, or one for the whole program with -flto-partition=none. The compiler has
+    # removed them by now.
+    if(in_build EQUAL 0 OR input MATCHES "\\.ltrans[0-9]*\\.ltrans\\.o$|\\.lto\\.o$")
         continue()
+    endif()
+    if(NOT EXISTS "${input}")
+        fail("the linker read ${input}, which is gone; it is no link-time optimisation output "
+             "by its name (*.ltrans.o, or *.lto.o with -flto-partition=none), so what the program "
+             "holds can't be told: link without that LTO partitioning, or name that object here")
     endif()
     if(NOT match MATCHES "^\nLOAD ")
         list(APPEND held "${input}")
@@ -171,6 +185,14 @@ else()
              "flags build for another machine than the one it names")
     endif()
     string(SUBSTRING "${header}" 36 4 machine)
+    # A static-pie program is a shared object to ELF (ET_DYN): lintian takes it for a library that
+    # lacks its prerequisites rather than for a static binary, and its override has to say that.
+    string(SUBSTRING "${header}" 32 4 type)
+    if(type MATCHES "^(0300|0003)$")
+        set(override_tag shared-library-lacks-prerequisites)
+    else()
+        set(override_tag statically-linked-binary)
+    endif()
     if(NOT start_up)
         fail("${MAP} names no start-up object to tell the machine by")
     endif()
@@ -377,7 +399,12 @@ if(WINDOWS)
 endif()
 write_checked(THIRD-PARTY-NOTICES.txt "${notices}")
 
+# Which program all of this was read from, so that packing ships that one and no other.
+file(SHA256 "${BINARY}" program_sum)
+write_checked(program.sha256 "${program_sum}\n")
+
 if(WINDOWS)
+    string(REPLACE ";" "\n" written "${written}")
     write_checked(made "${written}\n")
     return()
 endif()
@@ -467,6 +494,7 @@ string(REPLACE "\nSection: " "\n${relations}Section: " control "${CONTROL}")
 write_checked(control "${control}")
 if(NOT loads)
     file(READ "${LINTIAN_OVERRIDE}" override)
+    string(CONFIGURE "${override}" override @ONLY)
     write_checked(lintian-overrides "${override}")
 endif()
 string(REPLACE ";" "\n" written "${written}")
