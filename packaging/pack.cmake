@@ -4,7 +4,8 @@
 # was read for it, stripped, packed by GNU tar, dpkg-deb
 # or Info-ZIP so that every build of a commit gives the same bytes, and written aside with its
 # checksum. It counts once the checksum checks out (sha256sum -c) and the package, unpacked again,
-# holds exactly the staged files; only then are both moved into place.
+# holds the staged files, each name and every byte (diff -r, which does not compare modes: those
+# are set on the staging before packing); only then are both moved into place.
 
 # cpack runs its scripts with no policy set.
 cmake_policy(VERSION 3.25)
@@ -24,41 +25,14 @@ set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 # POSIX locale has no letter outside ASCII, which a build folder's name may hold.
 set(ENV{LC_ALL} C.UTF-8)
 
+include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
 # A failure leaves none of the build's packages: not the one being made, not one of an earlier run
-# that would pass for this build's, nor a checksum of either. The reason may come in several strings.
-function(fail)
-    set(why "")
-    math(EXPR last "${ARGC} - 1")
-    foreach(at RANGE ${last})
-        string(APPEND why "${ARGV${at}}") # each string whole, a semicolon in it included
-    endforeach()
-    file(REMOVE_RECURSE "${work}")
-    foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
-        file(REMOVE "${out}/${name}" "${out}/${name}.sha256")
-    endforeach()
-    message(FATAL_ERROR "No package: ${why}")
-endfunction()
-
-# Every command of a pipe must succeed: gzip ends 0 after a tar that failed.
-function(run what)
-    execute_process(${ARGN} RESULTS_VARIABLE results ERROR_VARIABLE error)
-    list(REMOVE_ITEM results 0)
-    if(results)
-        fail("${what} failed (${results}): ${error}")
-    endif()
-endfunction()
-
-# A copy counts once it reads back as its source.
-function(place source destination)
-    get_filename_component(folder "${destination}" DIRECTORY)
-    file(MAKE_DIRECTORY "${folder}")
-    file(COPY_FILE "${source}" "${destination}" RESULT failed)
-    file(SHA256 "${source}" want)
-    file(SHA256 "${destination}" got)
-    if(failed OR NOT got STREQUAL want)
-        fail("can't copy ${source} to ${destination} ${failed}")
-    endif()
-endfunction()
+# that would pass for this build's, nor a checksum of either.
+set(failure_prefix "No package: ")
+set(failure_leaves "${work}")
+foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
+    list(APPEND failure_leaves "${out}/${name}" "${out}/${name}.sha256")
+endforeach()
 
 if(CPACK_VERSTAMP_MULTI_CONFIG AND config STREQUAL "")
     fail("${build} holds a program for each of several configurations: name the one to pack, as "
@@ -128,7 +102,7 @@ foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
     if(kind STREQUAL "DEB")
         # The .deb carries its licences in its copyright file.
         place("${facts}/copyright" "${doc}/copyright")
-        place("${CPACK_VERSTAMP_CHANGELOG}" "${doc}/changelog.gz")
+        place("${CPACK_VERSTAMP_CHANGELOG}.gz" "${doc}/changelog.gz")
         if("lintian-overrides" IN_LIST made)
             place("${facts}/lintian-overrides" "${prefix}/share/lintian/overrides/verstamp")
         endif()
@@ -164,32 +138,21 @@ foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
         set(unpack "${CMAKE_COMMAND}" -E chdir)
         set(unpack_after "${CMAKE_COMMAND}" -E tar xf "${work}/${name}")
     else()
-        # Installed-Size as dpkg-gencontrol counts it: each file's KiB, rounded up, and one for
-        # anything else. dpkg-deb makes every member root's, and dates it at most at the epoch.
-        execute_process(COMMAND find . -printf "%y %s\\n" WORKING_DIRECTORY "${root}"
-                        OUTPUT_VARIABLE objects RESULT_VARIABLE failed)
-        if(failed)
-            fail("can't measure the files in ${root}")
+        # The control file as dpkg-gencontrol makes it from the build's template and the
+        # statements' substvars, for the machine the program was built for, with Installed-Size
+        # counted from the staged files. dpkg-deb makes every member root's, and dates it at most
+        # at the epoch.
+        execute_process(
+            COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${CPACK_VERSTAMP_DEBIAN_ARCHITECTURE}"
+                    dpkg-gencontrol "-c${CPACK_VERSTAMP_CONTROL}" "-l${CPACK_VERSTAMP_CHANGELOG}"
+                    "-T${facts}/substvars" "-P${root}" -O
+            WORKING_DIRECTORY "${work}" OUTPUT_FILE "${work}/control"
+            RESULT_VARIABLE failed ERROR_VARIABLE error)
+        # A warning (a substitution with no value, say) is a control file other than meant.
+        if(failed OR NOT error STREQUAL "")
+            fail("dpkg-gencontrol can't make the control file (${failed}): ${error}")
         endif()
-        string(REGEX MATCHALL "[^\n]+" objects "${objects}")
-        set(kib 0)
-        foreach(object IN LISTS objects)
-            if(object MATCHES "^[fl] ([0-9]+)$")
-                math(EXPR kib "${kib} + (${CMAKE_MATCH_1} + 1023) / 1024")
-            else()
-                math(EXPR kib "${kib} + 1")
-            endif()
-        endforeach()
-        file(READ "${facts}/control" control)
-        string(REGEX REPLACE "(\nMaintainer: [^\n]*\n)" "\\1Installed-Size: ${kib}\n" control
-               "${control}")
-        file(MAKE_DIRECTORY "${root}/DEBIAN")
-        file(WRITE "${root}/DEBIAN/control" "${control}")
-        string(SHA256 want "${control}")
-        file(SHA256 "${root}/DEBIAN/control" got)
-        if(NOT got STREQUAL want OR NOT control MATCHES "\nInstalled-Size: ")
-            fail("can't write ${root}/DEBIAN/control")
-        endif()
+        place("${work}/control" "${root}/DEBIAN/control")
         run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
             WORKING_DIRECTORY "${root}" OUTPUT_FILE "${root}/DEBIAN/md5sums")
         run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}/DEBIAN")

@@ -9,50 +9,31 @@
 #                            from and the texts of the licences it is under
 #   copyright                (Linux) the Debian copyright file, with a paragraph for what the
 #                            program holds of other components
-#   control                  (Linux) the .deb's control fields, but Installed-Size, which is the
-#                            packed files'; with Depends where the program loads shared libraries,
-#                            and Built-Using where it holds the C library
+#   substvars                (Linux) what dpkg-gencontrol puts into the .deb's control file from
+#                            debian/control.in: shlibs:Depends, from dpkg-shlibdeps, where the
+#                            program loads shared libraries, and verstamp:Built-Using where it
+#                            holds the C library
 #   lintian-overrides        (Linux) where the program loads nothing: the override for a static
 #                            binary
 #   program.sha256           the SHA-256 of the program they were read from, as linked: packing
 #                            ships that program, and no other, with them
 #   made                     the list of those, written last
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
 include("${SETTINGS}")
 # The build's packages hold the program of an earlier link, and go first: whatever stops this
 # script, CMake's own error on a write among it, leaves none beside the error.
-foreach(name IN LISTS PACKAGES)
-    file(REMOVE "${BINARY_DIR}/${name}" "${BINARY_DIR}/${name}.sha256")
-endforeach()
+remove_packages("${BINARY_DIR}" ${PACKAGES})
 file(REMOVE_RECURSE "${FACTS_DIR}")
 file(MAKE_DIRECTORY "${FACTS_DIR}")
+# A failure leaves no statement: packing needs them all.
+set(failure_prefix "What the packages say can't be made: ")
+set(failure_leaves "${FACTS_DIR}")
 
-# A failure leaves no statement: packing needs them all. The reason may come in several strings.
-function(fail)
-    set(why "")
-    math(EXPR last "${ARGC} - 1")
-    foreach(at RANGE ${last})
-        string(APPEND why "${ARGV${at}}") # each string whole, a semicolon in it included
-    endforeach()
-    file(REMOVE_RECURSE "${FACTS_DIR}")
-    message(FATAL_ERROR "What the packages say can't be made: ${why}")
-endfunction()
-
-# Written aside, read back and compared, then moved into place: file(WRITE) does not report a
-# write whose error shows only at close.
+# Each statement counts once it reads back as written, and the list of them is written last.
 set(written "")
-function(write_checked name content)
-    set(aside "${FACTS_DIR}/${name}.new")
-    file(WRITE "${aside}" "${content}")
-    string(SHA256 want "${content}")
-    file(SHA256 "${aside}" got)
-    if(NOT got STREQUAL want)
-        fail("${aside} does not read back as written")
-    endif()
-    file(RENAME "${aside}" "${FACTS_DIR}/${name}" RESULT failed)
-    if(failed)
-        fail("can't move ${aside} into place: ${failed}")
-    endif()
+function(state name content)
+    write_checked("${FACTS_DIR}/${name}" "${content}")
     set(written ${written} "${name}" PARENT_SCOPE)
 endfunction()
 
@@ -65,17 +46,24 @@ function(query out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Components by the file they come in. Each: name % licence % Debian copyright short name, or -
-# where no .deb holds it % whether its source must stay available (Built-Using) % the texts in
-# /usr/share/common-licenses of the licences it is under, or - where its copyright file holds them
-# % regular expression on PACKAGE/FILE. The first that matches names the file's component.
-set(components
-    "the GNU C Library%LGPL-2.1-or-later, with some parts under other free licences%LGPL-2.1+%yes%LGPL-2.1%^libc6(-dev)?[^/]*/"
-    "winpthreads%MIT (Expat), with its headers under a BSD-3-Clause licence%-%no%-%^mingw-w64-[^/]*/.*/lib(win)?pthread\\.a$"
-    "the mingw-w64 runtime%ZPL-2.1, with some parts under other free licences%-%no%-%^mingw-w64-[^/]*/"
-    "libstdc++, the GNU C++ Library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%GPL-3%/libstdc\\+\\+[^/]*\\.(a|so[.0-9]*)$"
-    "libgcc, GCC's runtime library%GPL-3.0-or-later with the GCC Runtime Library Exception 3.1%GPL-3+ with GCC-Runtime-Library-3.1 exception%no%GPL-3%^libgcc-[0-9]+-dev[^/]*/|/(libgcc[^/]*\\.(a|so[.0-9]*)|crt(begin|end|fastmath)[^/]*\\.o)$"
-)
+# The components a program may hold or load, from components.tsv: each row's fields as
+# component_<row>_<field>, rows counted from 1 (a list of them is never CMake's false "0"), in the
+# table's order.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/components.tsv" rows REGEX "^[^#]")
+set(fields name licence debian source texts paragraph pattern)
+set(components "")
+foreach(row IN LISTS rows)
+    string(REPLACE "\t" ";" values "${row}")
+    list(LENGTH components at)
+    math(EXPR at "${at} + 1")
+    foreach(field IN LISTS fields)
+        list(POP_FRONT values component_${at}_${field})
+    endforeach()
+    if(NOT values STREQUAL "" OR component_${at}_pattern STREQUAL "")
+        fail("components.tsv: the row '${row}' does not hold the table's 7 fields")
+    endif()
+    list(APPEND components ${at})
+endforeach()
 
 # The files the linker took, each in the role it has in the program. An archive member that a
 # line of the map's first section names is held: its code is in the program. An object loaded
@@ -214,45 +202,36 @@ else()
     endforeach()
 endif()
 
-# Each role's components, in the order of the files that brought them, and each component's
-# packages in that role. What the program holds names the packages of its start-up objects too,
-# which come with the same libraries.
-function(sort_into role)
-    set(found "")
-    foreach(input IN LISTS ARGN)
+# Each role's components (their rows), in the order of the files that brought them, and as
+# <role>_packages_<row> the packages they came from in that role. What the program holds names the
+# packages of its start-up objects too, which come with the same libraries.
+macro(sort_into role)
+    set(${role}_components "")
+    foreach(input IN LISTS ${role})
         owner_of("${input}" package)
-        set(component "")
-        foreach(entry IN LISTS components)
-            string(REPLACE "%" ";" fields "${entry}")
-            list(GET fields 5 pattern)
-            if("${package}/${input}" MATCHES "${pattern}")
-                set(component "${entry}")
+        set(found "")
+        foreach(at IN LISTS components)
+            if("${package}/${input}" MATCHES "${component_${at}_pattern}")
+                set(found ${at})
                 break()
             endif()
         endforeach()
-        if(component STREQUAL "")
-            fail("${input}, from ${package}, is no component this script knows; name it and its "
-                 "licence in packaging/package-facts.cmake")
+        if(found STREQUAL "")
+            fail("${input}, from ${package}, is no component that packaging/components.tsv knows: "
+                 "add its row, with its licence")
         endif()
-        list(APPEND found "${component}")
-        string(REGEX REPLACE "%.*" "" name "${component}")
-        string(MAKE_C_IDENTIFIER "${role} ${name}" key)
-        list(APPEND ${key} "${package}")
-        list(REMOVE_DUPLICATES ${key})
-        set(${key} "${${key}}" PARENT_SCOPE)
+        list(APPEND ${role}_components ${found})
+        list(APPEND ${role}_packages_${found} "${package}")
+        list(REMOVE_DUPLICATES ${role}_packages_${found})
     endforeach()
-    list(REMOVE_DUPLICATES found)
-    set(${role}_components "${found}" PARENT_SCOPE)
-endfunction()
-sort_into(held ${held})
-sort_into(start_up ${start_up})
-sort_into(shared ${shared})
-foreach(component IN LISTS held_components)
-    string(REGEX REPLACE "%.*" "" name "${component}")
-    string(MAKE_C_IDENTIFIER "start_up ${name}" start_up_key)
-    string(MAKE_C_IDENTIFIER "held ${name}" held_key)
-    list(APPEND ${held_key} ${${start_up_key}})
-    list(REMOVE_DUPLICATES ${held_key})
+    list(REMOVE_DUPLICATES ${role}_components)
+endmacro()
+sort_into(held)
+sort_into(start_up)
+sort_into(shared)
+foreach(at IN LISTS held_components)
+    list(APPEND held_packages_${at} ${start_up_packages_${at}})
+    list(REMOVE_DUPLICATES held_packages_${at})
 endforeach()
 
 set(licences "MIT")
@@ -261,19 +240,17 @@ set(copyright_files "")
 set(copyright_lines "")
 set(licence_texts "")
 set(gcc_copyright_file "")
-set(glibc_source "")
+set(kept_source "")
 foreach(role held shared)
     set(${role}_listing "")
-    foreach(component IN LISTS ${role}_components)
-        string(REPLACE "%" ";" fields "${component}")
-        list(GET fields 0 name)
-        list(GET fields 1 licence)
-        list(GET fields 2 short_name)
-        list(GET fields 3 keep_source)
-        list(GET fields 4 texts)
-        string(MAKE_C_IDENTIFIER "${role} ${name}" key)
+    foreach(at IN LISTS ${role}_components)
+        set(name "${component_${at}_name}")
+        set(licence "${component_${at}_licence}")
+        set(short_name "${component_${at}_debian}")
+        set(keep_source "${component_${at}_source}")
+        set(texts "${component_${at}_texts}")
         set(origins "")
-        foreach(package IN LISTS ${key})
+        foreach(package IN LISTS ${role}_packages_${at})
             query(facts dpkg-query --show
                 "--showformat=\${Version}|\${source:Package}|\${source:Version}|\${Built-Using}"
                 "${package}")
@@ -296,10 +273,8 @@ foreach(role held shared)
             endif()
             if(keep_source STREQUAL "yes")
                 list(APPEND built_using "${source} (= ${source_version})")
-                if(name STREQUAL "the GNU C Library")
-                    set(glibc_source "${source}")
-                    set(glibc_version "${source_version}")
-                endif()
+                set(kept_source "${source}")
+                set(kept_version "${source_version}")
             endif()
             get_filename_component(copyright_file "/usr/share/doc/${package}/copyright" REALPATH)
             if(NOT EXISTS "${copyright_file}")
@@ -331,53 +306,32 @@ list(REMOVE_DUPLICATES copyright_lines)
 list(REMOVE_DUPLICATES licence_texts)
 list(SORT licence_texts)
 
-# THIRD-PARTY-NOTICES.txt
-set(notices "Third-party notices for ${TITLE}\n\n")
-string(APPEND notices "verstamp itself is under the MIT licence (${LICENCE_NAME}). ")
+# What kind of program it is, which picks the texts in statements/: it holds components, loads
+# them, or both.
 if(held_components AND NOT shared_components)
-    string(APPEND notices "This binary is
-linked statically, so it also holds parts of the components below, each under its own licence.
-Each was linked from the Debian package named; the copyright files of those packages follow as
-Debian ships them, and after them the texts of the licences the components are under.
-
-${held_listing}")
+    set(kind static)
 elseif(held_components)
-    string(APPEND notices "This binary holds
-parts of the components below, each under its own licence. Each was linked from the Debian package
-named; the copyright files of those packages follow as Debian ships them, and after them the texts
-of the licences the components are under.
-
-${held_listing}
-Besides the start-up code that the C library and GCC put into every program, which their licences
-let any program hold without conditions, it holds no other component's code. At run time it loads
-these libraries of the system it runs on, each under its own licence:
-
-${shared_listing}")
+    set(kind partly-static)
 else()
-    string(APPEND notices "This binary is
-linked dynamically: it holds no other component's code but the start-up code that the C library
-and GCC put into every program, which their licences let any program hold without conditions. At
-run time it loads these libraries of the system it runs on, each under its own licence:
-
-${shared_listing}")
+    set(kind dynamic)
 endif()
-if(glibc_source)
-    # A URL spells the + of a Debian version as %2B.
-    string(REPLACE "+" "%2B" glibc_snapshot_version "${glibc_version}")
-    set(glibc_snapshot
-        "https://snapshot.debian.org/package/${glibc_source}/${glibc_snapshot_version}/")
-    string(APPEND notices "
-The GNU C Library and your rights under its licence
+# A template in statements/, its @NAME@s replaced by this script's values, and nothing else.
+function(statement out template)
+    file(READ "${CMAKE_CURRENT_LIST_DIR}/statements/${template}" text)
+    string(CONFIGURE "${text}" text @ONLY)
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
 
-The GNU C Library in this binary was built from the Debian source package ${glibc_source},
-version ${glibc_version}. Debian's snapshot archive keeps every version of every source package
-that Debian has published, and this one at
-${glibc_snapshot}
-The LGPL lets you relink verstamp with a changed or another C library. verstamp's own source is
-public under the MIT licence, so you can: build it from its source against the C library of your
-choice, linked statically (`cmake --workflow --preset release`) or dynamically
-(`-DVERSTAMP_STATIC=OFF`), as docs/building.md in the source says.
-")
+# THIRD-PARTY-NOTICES.txt. The listings go into the texts without their last line end.
+string(REGEX REPLACE "\n$" "" held_listing "${held_listing}")
+string(REGEX REPLACE "\n$" "" shared_listing "${shared_listing}")
+statement(notices ${kind}.notices.in)
+if(kept_source)
+    # A URL spells the + of a Debian version as %2B.
+    string(REPLACE "+" "%2B" snapshot_version "${kept_version}")
+    set(kept_snapshot "https://snapshot.debian.org/package/${kept_source}/${snapshot_version}/")
+    statement(source_notice source.notices.in)
+    string(APPEND notices "${source_notice}")
 endif()
 # Each under the name of the package that ships it: the path is the build machine's.
 foreach(copyright_file IN LISTS copyright_files)
@@ -397,48 +351,35 @@ endforeach()
 if(WINDOWS)
     string(REPLACE "\n" "\r\n" notices "${notices}")
 endif()
-write_checked(THIRD-PARTY-NOTICES.txt "${notices}")
+state(THIRD-PARTY-NOTICES.txt "${notices}")
 
 # Which program all of this was read from, so that packing ships that one and no other.
 file(SHA256 "${BINARY}" program_sum)
-write_checked(program.sha256 "${program_sum}\n")
+state(program.sha256 "${program_sum}\n")
 
 if(WINDOWS)
     string(REPLACE ";" "\n" written "${written}")
-    write_checked(made "${written}\n")
+    state(made "${written}\n")
     return()
 endif()
 
-# The Debian copyright file: what the program holds of other components in a paragraph of its own.
+# The Debian copyright file: what the program holds of other components in a paragraph of its own,
+# then the License paragraph of each of their licences, in the table's order.
 file(READ "${COPYRIGHT_IN}" copyright)
 if(held_components)
     string(REPLACE ";" " and " licence_expression "${licences}")
     string(REPLACE ";" "\n" holders "${copyright_lines}")
-    if(shared_components)
-        set(comment "usr/bin/verstamp holds, besides verstamp's own code (MIT), parts\n of the components named above, from those Debian source packages.")
-    else()
-        set(comment "usr/bin/verstamp is linked statically, so besides verstamp's own code\n (MIT) it holds parts of the components named above, from those Debian source\n packages.")
-    endif()
-    string(APPEND copyright "
-Files: usr/bin/verstamp
-Copyright: ${HOLDER}
-${holders}
-License: ${licence_expression}
-Comment: ${comment}
-")
-    if("LGPL-2.1+" IN_LIST licences)
-        string(APPEND copyright "
-License: LGPL-2.1+
- This library is free software; you can redistribute it and/or modify it
- under the terms of the GNU Lesser General Public License as published by the
- Free Software Foundation; either version 2.1 of the License, or (at your
- option) any later version.
- .
- On Debian systems, the complete text of the GNU Lesser General Public
- License version 2.1 can be found in `/usr/share/common-licenses/LGPL-2.1'.
-")
-    endif()
-    if("GPL-3+ with GCC-Runtime-Library-3.1 exception" IN_LIST licences)
+    statement(files ${kind}.copyright.in)
+    string(APPEND copyright "${files}")
+    set(paragraphs "")
+    foreach(at IN LISTS components)
+        set(paragraph "${component_${at}_paragraph}")
+        if(NOT paragraph STREQUAL "-" AND component_${at}_debian IN_LIST licences
+           AND NOT paragraph IN_LIST paragraphs)
+            list(APPEND paragraphs "${paragraph}")
+        endif()
+    endforeach()
+    if("GPL-3+-GCC-exception.copyright.in" IN_LIST paragraphs)
         # The exception's text, which no Debian system keeps in common-licenses, from the
         # copyright file of the GCC that linked the program, as a field's continuation lines.
         file(READ "${gcc_copyright_file}" gcc_copyright)
@@ -451,28 +392,18 @@ License: LGPL-2.1+
         string(REPLACE "\n\n" "\n.\n" gcc_exception "${gcc_exception}")
         string(REPLACE "\n\n" "\n.\n" gcc_exception "${gcc_exception}")
         string(REPLACE "\n" "\n " gcc_exception " ${gcc_exception}")
-        string(APPEND copyright "
-License: GPL-3+ with GCC-Runtime-Library-3.1 exception
- This library is free software; you can redistribute it and/or modify it
- under the terms of the GNU General Public License as published by the Free
- Software Foundation; either version 3, or (at your option) any later version.
- .
- Under Section 7 of GPL version 3, you are granted additional permissions
- described in the GCC Runtime Library Exception, version 3.1, as published by
- the Free Software Foundation, whose text follows.
- .
- On Debian systems, the complete text of the GNU General Public License
- version 3 can be found in `/usr/share/common-licenses/GPL-3'.
- .
-${gcc_exception}
-")
     endif()
+    foreach(paragraph IN LISTS paragraphs)
+        statement(text "${paragraph}")
+        string(APPEND copyright "${text}")
+    endforeach()
 endif()
-write_checked(copyright "${copyright}")
+state(copyright "${copyright}")
 
-# The control fields. Depends comes from dpkg-shlibdeps, which reads the libraries the binary loads
-# and the versions of them it needs; it wants a debian/control beside it, as in a source package.
-set(relations "")
+# What dpkg-gencontrol puts into the control file. Depends comes from dpkg-shlibdeps, which reads
+# the libraries the binary loads and the versions of them it needs, as substvars; it wants a
+# debian/control beside it, as in a source package.
+set(substvars "")
 if(loads)
     set(scratch "${FACTS_DIR}/shlibdeps")
     file(MAKE_DIRECTORY "${scratch}/debian")
@@ -481,21 +412,19 @@ if(loads)
                     WORKING_DIRECTORY "${scratch}" OUTPUT_VARIABLE substvars
                     RESULT_VARIABLE failed ERROR_VARIABLE error)
     file(REMOVE_RECURSE "${scratch}")
-    if(failed OR NOT substvars MATCHES "(^|\n)shlibs:Depends=([^\n]+)")
+    if(failed OR NOT substvars MATCHES "(^|\n)shlibs:Depends=[^\n]+\n")
         fail("dpkg-shlibdeps can't say what ${BINARY} depends on: ${error}")
     endif()
-    string(APPEND relations "Depends: ${CMAKE_MATCH_2}\n")
+else()
+    set(substvars "shlibs:Depends=\n")
 endif()
-if(built_using)
-    string(REPLACE ";" ", " built_using "${built_using}")
-    string(APPEND relations "Built-Using: ${built_using}\n")
-endif()
-string(REPLACE "\nSection: " "\n${relations}Section: " control "${CONTROL}")
-write_checked(control "${control}")
+string(REPLACE ";" ", " built_using "${built_using}")
+string(APPEND substvars "verstamp:Built-Using=${built_using}\n")
+state(substvars "${substvars}")
 if(NOT loads)
     file(READ "${LINTIAN_OVERRIDE}" override)
     string(CONFIGURE "${override}" override @ONLY)
-    write_checked(lintian-overrides "${override}")
+    state(lintian-overrides "${override}")
 endif()
 string(REPLACE ";" "\n" written "${written}")
-write_checked(made "${written}\n")
+state(made "${written}\n")
