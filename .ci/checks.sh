@@ -1,5 +1,5 @@
-# What CI checks of the packages a build made, on whichever Debian made them. Sourced by .ci/run
-# and .ci/debian13, from the checkout's top folder, with set -euo pipefail, after setting:
+# What CI checks of the packages a build made, on whichever Debian made them. Sourced after
+# .ci/common.sh, from the checkout's top folder, with set -euo pipefail, after setting:
 #   version  the release's version
 #   staged   an empty folder to unpack into
 
@@ -64,21 +64,29 @@ elf_label() { # FILE
 }
 
 # A Linux build's packages, checked against facts read back from the build itself, never from a
-# list of machines: the compiler it names and the machine Debian calls that, the processor its
-# configure found, and the C library it linked. What they hold, for which machine, their checksums,
-# and lintian with no error and no warning. (Listings are read whole first: grep -q stopping early
-# would break the pipe under pipefail.)
+# list of machines nor as the build works them out: the C library its compiler links, the Debian
+# package and architecture that installed that, and the processor its configure found. What they
+# hold, for which machine, their checksums, and lintian with no error and no warning. (Listings are
+# read whole first: grep -q stopping early would break the pipe under pipefail.)
 check_linux_packages() { # BUILD_DIR [PROGRAM: where a multi-configuration build linked it]
-    local dir=$1 program=${2:-$1/verstamp} cxx crt1 architecture processor libc_package deb tgz folder listing file
+    local dir=$1 program=${2:-$1/verstamp} cxx crt1 owner architecture processor libc_package
+    local deb tgz folder listing file
     local built_using want_source notices
     local -a flags
     cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake)
     read -r -a flags <<<"$(cache "$dir" CMAKE_CXX_FLAGS) $(cache "$dir" CMAKE_EXE_LINKER_FLAGS)"
-    architecture=$(dpkg-architecture -f -t "$("$cxx" "${flags[@]}" -print-multiarch)" \
-        -qDEB_HOST_ARCH 2>/dev/null)
     processor=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeSystem.cmake)
     crt1=$(realpath "$("$cxx" "${flags[@]}" -print-file-name=crt1.o)")
-    libc_package=$(dpkg-query --search "$crt1" | cut -d: -f1)
+    # The package that installed the C library, and the architecture dpkg installed it for
+    # (libc6-dev:amd64), or that Debian names its cross package by (libc6-dev-armhf-cross).
+    owner=$(dpkg-query --search "$crt1" | head -n 1)
+    owner=${owner%%: *}
+    libc_package=${owner%%:*}
+    case $owner in
+    *:*) architecture=${owner#*:} ;;
+    *-cross) architecture=$(sed -E 's/^.*-([a-z0-9]+)-cross$/\1/' <<<"$owner") ;;
+    *) architecture="" ;;
+    esac
     [ -n "$architecture" ] && [ -n "$processor" ] && [ -n "$libc_package" ] ||
         { echo "$dir: no machine facts ($architecture, $processor, $libc_package)" >&2; return 1; }
     deb="$dir/verstamp_${version}_$architecture.deb"
@@ -171,7 +179,7 @@ check_copyright() { # DEB
 check_machine_rows() {
     local presets rows
     presets=$(cmake -P .ci/machines.cmake | sort)
-    rows=$(sed -n 's/^|.*| every test, under qemu[^|]* | `\([^`]*\)`: `[^`]*` |$/\1/p' README.md | sort)
+    rows=$(readme_machines | awk -F'\t' '$2 ~ /^every test, under qemu/ { print $1 }' | sort)
     [ -n "$presets" ] && [ "$presets" = "$rows" ] ||
         { printf 'presets:\n%s\nREADME rows:\n%s\n' "$presets" "$rows" >&2; return 1; }
 }
@@ -180,12 +188,12 @@ check_machine_rows() {
 # qemu's default where the row names none: read back from the tests that its build registered,
 # every run under qemu included, never from the presets.
 check_processor_rows() { # PRESET...
-    local preset row named tests ran bare
+    local preset tested named tests ran bare
     for preset; do
-        row=$(grep -E "^\|.*\| \`$preset\`(: \`[^\`]*\`)? \|\$" README.md || true)
-        [ -n "$row" ] && [ "$(wc -l <<<"$row")" -eq 1 ] ||
+        tested=$(readme_machines | awk -F'\t' -v preset="$preset" '$1 == preset { print $2 }')
+        [ -n "$tested" ] && [ "$(wc -l <<<"$tested")" -eq 1 ] ||
             { echo "README.md has no one row for the $preset preset" >&2; return 1; }
-        named=$(awk -F'|' '{ print $4 }' <<<"$row" | grep -oE '\(`[^`]+`\)' | tr -d '()`' || true)
+        named=$(grep -oE '\(`[^`]+`\)' <<<"$tested" | tr -d '()`' || true)
         tests=$(ctest --test-dir "build/$preset" -N -V)
         ran=$(grep -oE 'QEMU_CPU=[^ ]+|"-cpu" "[^"]+"' <<<"$tests" |
             sed -E 's/^QEMU_CPU=//; s/^"-cpu" "(.*)"$/\1/' | sort -u || true)

@@ -1,6 +1,6 @@
 # A fresh minimal Debian, made with debootstrap from the Debian archive that apt uses here, and in
-# it a normal user with sudo who follows the README. Sourced by .ci/debian13 and .ci/debian-next,
-# from the checkout's top folder, with set -euo pipefail.
+# it a normal user with sudo who follows the README. Sourced by .ci/fresh-debian, from the
+# checkout's top folder, with set -euo pipefail.
 
 # debian_system LABEL SUITE BUNDLE SCRIPT [ARGS...]: makes SUITE, copies BUNDLE (a git bundle of the
 # commit) into it as /var/tmp/source.bundle, and runs SCRIPT --inside ROOT [ARGS...] in mount and
@@ -46,23 +46,4 @@ reader_system() {
     in_root useradd --create-home --shell /bin/bash reader
     echo 'reader ALL=(ALL) NOPASSWD: ALL' >"$root/etc/sudoers.d/reader"
     chmod 0440 "$root/etc/sudoers.d/reader"
-}
-
-# readme_lines: the README's lines, read from README.md: install_line, the first line of its first
-# sh block; commands, the two `cmake --workflow` lines of its second; and needs PRESET, the packages
-# its table of machines names for PRESET.
-readme_lines() {
-    readme=$(cat README.md)
-    install_line=$(sh_block 1 | head -n 1)
-    commands=$(sh_block 2 | grep '^cmake --workflow')
-    [ -n "$install_line" ] && [ "$(wc -l <<<"$commands")" -eq 2 ] && [ -n "$(needs windows)" ] &&
-        [ -n "$(needs armhf)" ] && [ -n "$(needs release)" ] ||
-        { echo "the README's commands were not found" >&2; return 1; }
-}
-sh_block() { # N: the lines of the README's Nth ```sh block, without its fences
-    awk -v n="$1" '/^```sh$/ { block++; inside = 1; next } /^```$/ { inside = 0; next }
-        inside && block == n' <<<"$readme"
-}
-needs() {
-    sed -n "s/^|.*| \`$1\`: \`\([^\`]*\)\` |\$/\1/p" <<<"$readme"
 }
