@@ -55,6 +55,25 @@ function(place source destination)
     endif()
 endfunction()
 
+# A package made in the folder aside gets its checksum there, NAME.sha256, which must check out
+# against it (sha256sum -c) before either counts.
+function(sum_checked aside name)
+    run("summing ${name}" COMMAND sha256sum "${name}"
+        WORKING_DIRECTORY "${aside}" OUTPUT_FILE "${aside}/${name}.sha256")
+    run("checking ${name}.sha256" COMMAND sha256sum --check --strict --quiet "${name}.sha256"
+        WORKING_DIRECTORY "${aside}")
+endfunction()
+
+# Once it has been read back, a package and its checksum move from the folder aside into out.
+function(move_into_place aside out name)
+    foreach(file "${name}" "${name}.sha256")
+        file(RENAME "${aside}/${file}" "${out}/${file}" RESULT failed)
+        if(failed)
+            fail("can't move ${file} into ${out}: ${failed}")
+        endif()
+    endforeach()
+endfunction()
+
 # The build's packages and their checksums, by name, in folder: each holds the program of some
 # earlier link, and would pass for this one's.
 function(remove_packages folder)

@@ -164,22 +164,13 @@ foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
     endif()
 
     # Read back whole: the checksum against the package, and the package against the staging.
-    run("summing ${name}" COMMAND sha256sum "${name}"
-        WORKING_DIRECTORY "${work}" OUTPUT_FILE "${work}/${name}.sha256")
-    run("checking ${name}.sha256" COMMAND sha256sum --check --strict --quiet "${name}.sha256"
-        WORKING_DIRECTORY "${work}")
+    sum_checked("${work}" "${name}")
     file(MAKE_DIRECTORY "${work}/unpacked/${kind}")
     run("unpacking ${name}" COMMAND ${unpack} "${work}/unpacked/${kind}" ${unpack_after})
     run("comparing ${name} with the files it packs"
         COMMAND diff --recursive --no-dereference "${root}" "${work}/unpacked/${kind}")
 
-    file(RENAME "${work}/${name}" "${out}/${name}" RESULT failed)
-    if(NOT failed)
-        file(RENAME "${work}/${name}.sha256" "${out}/${name}.sha256" RESULT failed)
-    endif()
-    if(failed)
-        fail("can't move ${name} into ${out}: ${failed}")
-    endif()
+    move_into_place("${work}" "${out}" "${name}")
     message(STATUS "CPack: - package: ${out}/${name} generated, with its checksum.")
 endforeach()
 file(REMOVE_RECURSE "${work}")

@@ -37,15 +37,7 @@ run("packing ${name}"
             "--add-virtual-file=${FOLDER}/SOURCE_DATE_EPOCH:${epoch}\n" HEAD
     COMMAND gzip -9n
     OUTPUT_FILE "${aside}/${name}")
-run("summing ${name}" COMMAND sha256sum "${name}" WORKING_DIRECTORY "${aside}"
-    OUTPUT_FILE "${aside}/${name}.sha256")
-run("checking ${name}.sha256" COMMAND sha256sum --check --strict --quiet "${name}.sha256"
-    WORKING_DIRECTORY "${aside}")
+sum_checked("${aside}" "${name}")
 run("reading ${name} back" COMMAND gzip --test "${aside}/${name}")
-foreach(file "${name}" "${name}.sha256")
-    file(RENAME "${aside}/${file}" "${OUT_DIR}/${file}" RESULT failed)
-    if(failed)
-        fail("can't move ${file} into place: ${failed}")
-    endif()
-endforeach()
+move_into_place("${aside}" "${OUT_DIR}" "${name}")
 file(REMOVE_RECURSE "${aside}")
