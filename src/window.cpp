@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <tlhelp32.h>
 #endif
 
@@ -65,8 +66,8 @@ void hold_own_window(int status)
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     DWORD processes[2];
-    ConsoleFacts facts{::GetConsoleProcessList(processes, 2), ::GetConsoleMode(input, &mode) != 0,
-                       {}};
+    ConsoleFacts facts{
+        ::GetConsoleProcessList(processes, 2), ::GetConsoleMode(input, &mode) != 0, {}};
     // Every process on the machine is listed to name the parent, so that is asked only where the
     // console alone can't rule the wait out: never on a shared console or a redirected input.
     std::wstring parent;
@@ -79,9 +80,9 @@ void hold_own_window(int status)
     held_status = status;
     (void)::SetConsoleCtrlHandler(end_with_held_status, TRUE);
     // The console's own screen, never a redirected stream: the line is for the eyes only.
-    const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        0, nullptr);
+    const HANDLE screen =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (screen == INVALID_HANDLE_VALUE)
         return;
     // The fixed text is ASCII, so widening it char by char is exact.

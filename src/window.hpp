@@ -6,8 +6,8 @@ namespace verstamp {
 
 // What Windows says of the console the tool was started on, and of who started it.
 struct ConsoleFacts {
-    unsigned long processes; // attached to that console, the tool included; 0 where there is none
-    bool input_is_console;   // standard input reads from that console
+    unsigned long processes;  // attached to that console, the tool included; 0 where there is none
+    bool input_is_console;    // standard input reads from that console
     std::wstring_view parent; // the file name of the program that started the tool
 };
 

@@ -31,15 +31,16 @@ std::string read_all(const fs::path& path)
 // so each message's line breaks are not in it.
 std::wstring screen_text()
 {
-    const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        0, nullptr);
+    const HANDLE screen =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (screen == INVALID_HANDLE_VALUE)
         return {};
     CONSOLE_SCREEN_BUFFER_INFO info{};
     std::wstring text;
     if (::GetConsoleScreenBufferInfo(screen, &info) != 0) {
-        text.resize(static_cast<std::size_t>(info.dwSize.X) * static_cast<std::size_t>(info.dwSize.Y));
+        text.resize(static_cast<std::size_t>(info.dwSize.X) *
+                    static_cast<std::size_t>(info.dwSize.Y));
         DWORD read = 0;
         ::ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(text.size()), {0, 0},
                                       &read);
@@ -52,9 +53,9 @@ std::wstring screen_text()
 // A key pressed on the console this process is attached to.
 void press_a_key()
 {
-    const HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       0, nullptr);
+    const HANDLE input =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE)
         return;
     INPUT_RECORD keys[2]{};
@@ -75,9 +76,9 @@ enum class Then { press_a_key, close_the_window };
 
 struct DropCase {
     std::string name;
-    bool drop_a_map;          // false: a double-click, with no argument
-    bool map_exists;          // the dropped file is there
-    std::wstring shown;       // the tool's message as the console shows it, rows run together
+    bool drop_a_map;    // false: a double-click, with no argument
+    bool map_exists;    // the dropped file is there
+    std::wstring shown; // the tool's message as the console shows it, rows run together
     Then then;
     std::optional<int> status; // none where wine can't show it
     bool stamped;
