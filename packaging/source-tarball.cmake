@@ -29,7 +29,6 @@ endif()
 # Written aside with its checksum; both count once the checksum checks out against the tarball and
 # the tarball reads back whole, and only then are they moved into place.
 get_filename_component(name "${OUT}" NAME)
-file(REMOVE_RECURSE "${aside}")
 file(MAKE_DIRECTORY "${aside}")
 git_in("${SOURCE_DIR}" git)
 run("packing ${name}"
