@@ -22,7 +22,8 @@ bool owns_its_window(const ConsoleFacts& facts)
         return (letter >= L'A' && letter <= L'Z' ? letter - L'A' + L'a' : letter) == lower;
     };
     const bool from_explorer = std::ranges::equal(facts.parent, explorer, folds_to);
-    return facts.processes == 1 && facts.input_is_console && from_explorer;
+    return facts.processes == 1 && facts.input_is_console && facts.has_window &&
+           !facts.started_hidden && from_explorer;
 }
 
 #ifdef _WIN32
@@ -51,6 +52,15 @@ std::wstring parent_name()
     return name;
 }
 
+// Whoever started the tool asked Windows not to show its window.
+bool started_hidden()
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    ::GetStartupInfoW(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow == SW_HIDE;
+}
+
 int held_status = 0;
 
 // Closing the window, or Ctrl+C, ends the wait as a key would: with the status the run earned.
@@ -66,12 +76,20 @@ void hold_own_window(int status)
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     DWORD processes[2];
-    ConsoleFacts facts{
-        ::GetConsoleProcessList(processes, 2), ::GetConsoleMode(input, &mode) != 0, {}};
+    // A console started with CREATE_NO_WINDOW has no window, and one started hidden a window that
+    // never shows: in either a key could never come. Under Windows Terminal as the default
+    // terminal, GetConsoleWindow gives a stand-in window that is never null, so a map dropped
+    // there still waits, in the terminal's tab, as it should.
+    ConsoleFacts facts{::GetConsoleProcessList(processes, 2),
+                       ::GetConsoleMode(input, &mode) != 0,
+                       ::GetConsoleWindow() != nullptr,
+                       started_hidden(),
+                       {}};
     // Every process on the machine is listed to name the parent, so that is asked only where the
-    // console alone can't rule the wait out: never on a shared console or a redirected input.
+    // console alone can't rule the wait out: never on a shared console, a redirected input or a
+    // window nobody sees.
     std::wstring parent;
-    if (facts.processes == 1 && facts.input_is_console)
+    if (facts.processes == 1 && facts.input_is_console && facts.has_window && !facts.started_hidden)
         parent = parent_name();
     facts.parent = parent;
     if (!owns_its_window(facts))

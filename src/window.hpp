@@ -8,13 +8,16 @@ namespace verstamp {
 struct ConsoleFacts {
     unsigned long processes;  // attached to that console, the tool included; 0 where there is none
     bool input_is_console;    // standard input reads from that console
+    bool has_window;          // that console has a window (none with CREATE_NO_WINDOW)
+    bool started_hidden;      // the starter asked for the window to be hidden (SW_HIDE)
     std::wstring_view parent; // the file name of the program that started the tool
 };
 
 // A map dropped onto verstamp.exe, or a double-click: Explorer starts it on a console of its own,
 // and Windows closes that window the moment the tool ends, before anyone has read its message.
 // Every other start (a console, a script, even one that gives it a window with `start`) is left
-// alone, so that nothing that runs it unattended ever waits.
+// alone, so that nothing that runs it unattended ever waits; nor does a start whose window nobody
+// can see, where a key could never come.
 bool owns_its_window(const ConsoleFacts& facts);
 
 #ifdef _WIN32

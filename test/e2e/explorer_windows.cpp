@@ -2,7 +2,11 @@
 // verstamp.exe as Explorer does for a map dropped onto it or a double-click, on a console of its
 // own. verstamp.exe asks Windows who started it, so the real path runs here: it must show its
 // message, then a line asking for a key, stay until a key comes, and end with its usual status.
+// The same parent starts it too in the ways that must never wait: where nobody can see its window,
+// where its input or its console is not its own.
 //   explorer.exe --verstamp=PATH [gtest flags]
+// Closing the window can't be shown here: wine ends every program on a console that closes, at
+// once and with status 0, whatever the program does about it.
 
 #include "tool_main.hpp"
 
@@ -10,9 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -27,8 +32,8 @@ std::string read_all(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The characters on the console's screen, row after row; a Windows console holds no line ends,
-// so each message's line breaks are not in it.
+// The characters on the screen of the console this process is attached to, row after row; a
+// Windows console holds no line ends, so each message's line breaks are not in it.
 std::wstring screen_text()
 {
     const HANDLE screen =
@@ -50,38 +55,230 @@ std::wstring screen_text()
     return text;
 }
 
-// A key pressed on the console this process is attached to.
-void press_a_key()
+// What the person at the window does, as input records on the console this process is attached
+// to.
+void send_input(const std::vector<INPUT_RECORD>& records)
 {
     const HANDLE input =
         ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE)
         return;
-    INPUT_RECORD keys[2]{};
-    for (INPUT_RECORD& key : keys) {
-        key.EventType = KEY_EVENT;
-        key.Event.KeyEvent.wRepeatCount = 1;
-        key.Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
-        key.Event.KeyEvent.uChar.UnicodeChar = L' ';
-    }
-    keys[0].Event.KeyEvent.bKeyDown = TRUE;
     DWORD written = 0;
-    ::WriteConsoleInputW(input, keys, 2, &written);
+    ::WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
     ::CloseHandle(input);
 }
 
-// What the person at the window does once the prompt is on the screen.
-enum class Then { press_a_key, close_the_window };
+INPUT_RECORD space_bar(bool down)
+{
+    INPUT_RECORD key{};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
+    key.Event.KeyEvent.uChar.UnicodeChar = L' ';
+    return key;
+}
+
+// A click into the window to read it: the window takes the focus, and the mouse is pressed and
+// let go.
+std::vector<INPUT_RECORD> click_into_the_window()
+{
+    std::vector<INPUT_RECORD> records(3);
+    records[0].EventType = FOCUS_EVENT;
+    records[0].Event.FocusEvent.bSetFocus = TRUE;
+    records[1].EventType = MOUSE_EVENT;
+    records[1].Event.MouseEvent.dwMousePosition = {3, 3};
+    records[1].Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+    records[2] = records[1];
+    records[2].Event.MouseEvent.dwButtonState = 0;
+    return records;
+}
+
+// The file a case drops, in a folder of its own whose name holds a blank, as a user's may.
+class MapFolder : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("verstamp-explorer-" + std::to_string(std::random_device{}()));
+        ASSERT_TRUE(fs::create_directory(dir_));
+        map_ = dir_ / L"dropped map.bsp";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    void make_map() const
+    {
+        std::ofstream(map_, std::ios::binary) << std::string("VSMP\x2e\0\0\0map data", 16);
+    }
+    bool stamped() const
+    {
+        const std::string bytes = read_all(map_);
+        return bytes.size() > 4 && bytes[4] == '\x2f';
+    }
+    // Explorer's command line: the tool's path and the dropped file's, each quoted.
+    std::wstring command_line(bool drop_a_map) const
+    {
+        std::wstring line = L"\"" + tool.path.wstring() + L"\"";
+        if (drop_a_map)
+            line += L" \"" + map_.wstring() + L"\"";
+        return line;
+    }
+    fs::path dir_;
+    fs::path map_;
+};
+
+// A pipe that the tool writes a standard stream into, read here to its end.
+class Pipe {
+  public:
+    // size: how much the pipe holds before a write waits for this end to read.
+    explicit Pipe(DWORD size = 0)
+    {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        ::CreatePipe(&read_, &write_, &inherited, size);
+        ::SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+    }
+    ~Pipe()
+    {
+        close_writer();
+        if (reader_.joinable())
+            reader_.join();
+        ::CloseHandle(read_);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    HANDLE writer() const
+    {
+        return write_;
+    }
+    // Once the tool has it: only the tool's copy then keeps the pipe open.
+    void close_writer()
+    {
+        if (write_ != nullptr)
+            ::CloseHandle(write_);
+        write_ = nullptr;
+    }
+    // A byte that nobody reads yet: in a pipe that holds one, the tool's first write then waits
+    // until reading starts.
+    void fill()
+    {
+        DWORD written = 0;
+        ::WriteFile(write_, "#", 1, &written, nullptr);
+    }
+    void start_reading()
+    {
+        reader_ = std::thread([this] {
+            char chunk[256];
+            DWORD read = 0;
+            while (::ReadFile(read_, chunk, sizeof chunk, &read, nullptr) != 0)
+                text_.append(chunk, read);
+        });
+    }
+    // Everything written into it, once the tool has ended.
+    std::string text()
+    {
+        close_writer();
+        if (reader_.joinable())
+            reader_.join();
+        return text_;
+    }
+
+  private:
+    HANDLE read_ = nullptr;
+    HANDLE write_ = nullptr;
+    std::thread reader_;
+    std::string text_;
+};
+
+// The tool, started by this process with the creation flags and start-up facts given.
+class Started {
+  public:
+    Started(std::wstring line, const fs::path& dir, DWORD flags, STARTUPINFOW startup)
+    {
+        startup.cb = sizeof startup;
+        const BOOL inherit = (startup.dwFlags & STARTF_USESTDHANDLES) != 0 ? TRUE : FALSE;
+        started_ = ::CreateProcessW(tool.path.c_str(), line.data(), nullptr, nullptr, inherit,
+                                    flags, nullptr, dir.c_str(), &startup, &process_) != 0;
+        if (started_)
+            ::CloseHandle(process_.hThread);
+    }
+    ~Started()
+    {
+        if (!started_)
+            return;
+        if (!ended_within(0ms))
+            ::TerminateProcess(process_.hProcess, 1);
+        ::CloseHandle(process_.hProcess);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    bool started() const
+    {
+        return started_;
+    }
+    DWORD id() const
+    {
+        return process_.dwProcessId;
+    }
+    bool ended_within(std::chrono::milliseconds time) const
+    {
+        return ::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(time.count())) ==
+               WAIT_OBJECT_0;
+    }
+    int status() const
+    {
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_.hProcess, &code);
+        return static_cast<int>(code);
+    }
+
+  private:
+    bool started_ = false;
+    PROCESS_INFORMATION process_{};
+};
+
+// Attaches this process to the tool's console once the prompt is on it, and gives the screen; or
+// gives what it last saw, attached to nothing, when the prompt never comes.
+std::wstring attach_at_the_prompt(const Started& process)
+{
+    const std::wstring prompt = L"Press any key to close this window.";
+    std::wstring shown;
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < give_up && !process.ended_within(100ms)) {
+        if (::AttachConsole(process.id()) != 0) {
+            shown = screen_text();
+            if (shown.find(prompt) != std::wstring::npos)
+                return shown;
+            ::FreeConsole();
+        }
+    }
+    return shown;
+}
+
+const std::wstring prompt = L"Press any key to close this window.";
+const std::wstring upgraded_shown = L"BSP upgraded to version 47!";
+const std::string upgraded = "\r\nBSP upgraded to version 47!\r\n";
+
+// How the person at the window ends the wait.
+enum class Then { press_a_key, ctrl_c };
+// Where the tool's output goes: its console, or a pipe for the stream named, with its input still
+// the console. A stream in a pipe that is full makes the tool wait at its message.
+enum class Output { console, stdout_pipe, stderr_pipe_that_waits };
 
 struct DropCase {
     std::string name;
-    bool drop_a_map;    // false: a double-click, with no argument
-    bool map_exists;    // the dropped file is there
-    std::wstring shown; // the tool's message as the console shows it, rows run together
+    bool drop_a_map; // false: a double-click, with no argument
+    bool map_exists; // the dropped file is there
+    Output output;
+    // A key pressed while the tool is still at its message, before it asks for one.
+    bool key_before_the_prompt;
+    std::wstring shown; // on the console's screen, rows run together
+    std::string piped;  // in the pipe, byte for byte
     Then then;
-    std::optional<int> status; // none where wine can't show it
-    bool stamped;
+    int status;
 };
 
 void PrintTo(const DropCase& c, std::ostream* os)
@@ -89,111 +286,213 @@ void PrintTo(const DropCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const std::wstring upgraded = L"BSP upgraded to version 47!";
-const std::wstring prompt = L"Press any key to close this window.";
-
 const DropCase drop_cases[] = {
-    {"map_dropped_onto_it", true, true, upgraded, Then::press_a_key, 0, true},
-    {"missing_map_dropped_onto_it", true, false, L"Can't open ", Then::press_a_key, -1, false},
-    {"double_click_shows_the_usage", false, false, L"Use this tool as the last compilation tool!",
-     Then::press_a_key, -1, false},
-    // Windows tells the tool that its window closes, and the tool ends with its status then too;
-    // wine ends every program on a console that closes, at once and with 0, so only the end shows.
-    {"closing_the_window_ends_it", true, false, L"Can't open ", Then::close_the_window,
-     std::nullopt, false},
+    {"map_dropped_onto_it", true, true, Output::console, false, upgraded_shown, "",
+     Then::press_a_key, 0},
+    {"missing_map_dropped_onto_it", true, false, Output::console, false, L"Can't open ", "",
+     Then::press_a_key, -1},
+    {"double_click_shows_the_usage", false, false, Output::console, false,
+     L"Use this tool as the last compilation tool!", "", Then::press_a_key, -1},
+    // Ctrl+C ends the wait as a key would: with the run's own status.
+    {"ctrl_c_after_a_dropped_map", true, true, Output::console, false, upgraded_shown, "",
+     Then::ctrl_c, 0},
+    {"ctrl_c_after_a_missing_map", true, false, Output::console, false, L"Can't open ", "",
+     Then::ctrl_c, -1},
+    // The prompt is for the eyes only: a stream in a file or a pipe gets the message alone.
+    {"output_to_a_pipe_prompts_on_the_screen", true, true, Output::stdout_pipe, false, L"",
+     upgraded, Then::press_a_key, 0},
+    // Only a key pressed once the prompt is there closes the window.
+    {"key_pressed_before_the_prompt_is_let_go", true, false, Output::stderr_pipe_that_waits, true,
+     L"", "", Then::press_a_key, -1},
 };
 
-class DroppedOntoIt : public ::testing::TestWithParam<DropCase> {
-  protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("verstamp-explorer-" + std::to_string(std::random_device{}()));
-        ASSERT_TRUE(fs::create_directory(dir_));
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
-};
+class DroppedOntoIt : public MapFolder, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
 {
     const DropCase& c = GetParam();
-    const fs::path map = dir_ / L"dropped map.bsp";
     if (c.map_exists)
-        std::ofstream(map, std::ios::binary) << std::string("VSMP\x2e\0\0\0map data", 16);
-    // Explorer quotes the path of the file dropped, blanks and all.
-    std::wstring line = L"\"" + tool.path.wstring() + L"\"";
-    if (c.drop_a_map)
-        line += L" \"" + map.wstring() + L"\"";
+        make_map();
+    std::string piped = c.piped;
+    if (c.output == Output::stderr_pipe_that_waits)
+        piped = "#Can't open " + map_.string() + "\r\n";
 
     // This suite's own console is let go, so that it can attach to the tool's.
     ::FreeConsole();
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
+    Pipe pipe(c.output == Output::stderr_pipe_that_waits ? 1 : 0);
+    if (c.output == Output::stderr_pipe_that_waits)
+        pipe.fill();
     STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_NE(::CreateProcessW(tool.path.c_str(), line.data(), nullptr, nullptr, FALSE,
-                               CREATE_NEW_CONSOLE, nullptr, dir_.c_str(), &startup, &process),
-              0);
-    ::CloseHandle(process.hThread);
+    if (c.output != Output::console) {
+        // A standard handle left null is the new console's, under wine as on Windows.
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        (c.output == Output::stdout_pipe ? startup.hStdOutput : startup.hStdError) = pipe.writer();
+    }
+    const Started process(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
+    ASSERT_TRUE(process.started());
+    pipe.close_writer();
+    if (!c.key_before_the_prompt)
+        pipe.start_reading();
+
+    if (c.key_before_the_prompt) {
+        // The tool is held at its message, which the pipe can't take yet: a key comes then, from
+        // this suite attached for that moment alone, and only then is the message read.
+        bool pressed = false;
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        while (!pressed && std::chrono::steady_clock::now() < give_up &&
+               !process.ended_within(200ms)) {
+            if (::AttachConsole(process.id()) != 0) {
+                EXPECT_EQ(screen_text().find(prompt), std::wstring::npos) << "it asked already";
+                send_input({space_bar(true), space_bar(false)});
+                ::FreeConsole();
+                pressed = true;
+            }
+        }
+        EXPECT_TRUE(pressed) << "no console to press a key on while the tool was at its message";
+        pipe.start_reading();
+    }
 
     // Nobody but the tool is on its console while it decides whether to wait, as under Explorer:
     // this suite attaches only after a pause in which a tool that does not wait has ended.
-    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 3000), WAIT_TIMEOUT)
-        << "it ended without waiting for a key";
-    std::wstring shown;
-    const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (shown.find(prompt) == std::wstring::npos && std::chrono::steady_clock::now() < give_up &&
-           ::WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
-        if (::AttachConsole(process.dwProcessId) != 0) {
-            shown = screen_text();
-            if (shown.find(prompt) == std::wstring::npos)
-                ::FreeConsole();
-        }
-    }
-    const auto message_at = shown.find(c.shown);
+    EXPECT_FALSE(process.ended_within(3s)) << "it ended without waiting for a key";
+    const std::wstring shown = attach_at_the_prompt(process);
     const auto prompt_at = shown.find(prompt);
-    EXPECT_NE(message_at, std::wstring::npos) << "its message is not on the screen";
-    EXPECT_NE(prompt_at, std::wstring::npos) << "no line asks for a key";
-    EXPECT_LT(message_at, prompt_at) << "the prompt comes before the message";
+    ASSERT_NE(prompt_at, std::wstring::npos) << "no line asks for a key";
+    EXPECT_LT(shown.find(c.shown), prompt_at)
+        << "its message is not on the screen before the prompt";
 
-    if (c.then == Then::close_the_window) {
-        // The window's close box: this suite lets go of the console first, or it would be closed
-        // along with it.
-        const HWND window = ::GetConsoleWindow();
-        ::FreeConsole();
-        EXPECT_NE(window, nullptr) << "the console has no window to close";
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
-        ::WaitForSingleObject(process.hProcess, 30000);
+    // Reading the window, clicking into it, or a key let go that was pressed before: none of
+    // these closes it.
+    send_input(click_into_the_window());
+    send_input({space_bar(false)});
+    EXPECT_FALSE(process.ended_within(1500ms)) << "a click, the focus or a key's release ended it";
+
+    if (c.then == Then::ctrl_c) {
+        // Ctrl+C reaches every process on the console, this suite too, which ignores it. Only
+        // now: a process started after this would inherit that.
+        ::SetConsoleCtrlHandler(nullptr, TRUE);
+        ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     } else {
-        // Pressed until it ends: a key that arrives before it starts to listen is cleared.
-        for (int tries = 0; tries < 100; ++tries) {
-            press_a_key();
-            if (::WaitForSingleObject(process.hProcess, 300) == WAIT_OBJECT_0)
-                break;
-        }
-        ::FreeConsole();
+        send_input({space_bar(true)});
     }
-    const bool ended = ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
-    if (!ended)
-        ::TerminateProcess(process.hProcess, 1);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
+    const bool ended = process.ended_within(10s);
+    ::FreeConsole();
     ASSERT_TRUE(ended) << "it did not end";
-    if (c.status) {
-        EXPECT_EQ(static_cast<int>(code), *c.status);
-    }
-    if (c.stamped) {
-        EXPECT_EQ(read_all(map).substr(4, 1), "\x2f");
-    }
+    EXPECT_EQ(process.status(), c.status);
+    EXPECT_EQ(pipe.text(), piped);
+    EXPECT_EQ(stamped(), c.map_exists);
 }
 
 INSTANTIATE_TEST_SUITE_P(Explorer, DroppedOntoIt, ::testing::ValuesIn(drop_cases),
+                         [](const auto& test) { return test.param.name; });
+
+// The ways a parent named explorer.exe may start the tool in which it must end at once: nobody
+// can see its window, or its input or its console is not its own.
+enum class Start { no_window, hidden, pipes_for_all_three, sharing_explorers_console };
+
+struct UnseenCase {
+    std::string name;
+    Start start;
+    bool map_exists;
+    int status;
+};
+
+void PrintTo(const UnseenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const UnseenCase unseen_cases[] = {
+    {"no_window_stamps_and_ends", Start::no_window, true, 0},
+    {"no_window_missing_map_ends", Start::no_window, false, -1},
+    {"started_hidden_stamps_and_ends", Start::hidden, true, 0},
+    {"started_hidden_missing_map_ends", Start::hidden, false, -1},
+    {"pipes_for_all_three_streams", Start::pipes_for_all_three, true, 0},
+    {"sharing_explorers_console", Start::sharing_explorers_console, false, -1},
+};
+
+class StartedByExplorer : public MapFolder, public ::testing::WithParamInterface<UnseenCase> {};
+
+TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
+{
+    const UnseenCase& c = GetParam();
+    if (c.map_exists)
+        make_map();
+    const std::string message = c.map_exists ? upgraded : "Can't open " + map_.string() + "\r\n";
+
+    ::FreeConsole();
+    // Where its input is a pipe, so is its output, one that is full: the tool is held at its last
+    // write, long after it has decided, and its console can be read then, with the tool on it.
+    const bool held = c.start == Start::pipes_for_all_three;
+    Pipe out(held ? 1 : 0);
+    Pipe err;
+    if (held)
+        out.fill();
+    HANDLE input = nullptr;
+    HANDLE input_writer = nullptr;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    STARTUPINFOW startup{};
+    DWORD flags = CREATE_NEW_CONSOLE;
+    // Its output in pipes, read here; its input the console, unless the case says otherwise.
+    if (c.start != Start::sharing_explorers_console) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out.writer();
+        startup.hStdError = err.writer();
+    }
+    switch (c.start) {
+    case Start::no_window:
+        flags = CREATE_NO_WINDOW;
+        break;
+    case Start::hidden:
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        break;
+    case Start::pipes_for_all_three:
+        // A pipe that nothing is ever written into.
+        ASSERT_NE(::CreatePipe(&input, &input_writer, &inherited, 0), 0);
+        startup.hStdInput = input;
+        break;
+    case Start::sharing_explorers_console:
+        // This suite's own console, which the tool shares, its standard streams included.
+        ASSERT_NE(::AllocConsole(), 0);
+        flags = 0;
+        break;
+    }
+    const Started process(command_line(true), dir_, flags, startup);
+    for (const HANDLE handle : {input, input_writer})
+        if (handle != nullptr)
+            ::CloseHandle(handle);
+    ASSERT_TRUE(process.started());
+    out.close_writer();
+    err.close_writer();
+    err.start_reading();
+    std::wstring shown;
+    if (held) {
+        EXPECT_FALSE(process.ended_within(2s)) << "its output was not held";
+        if (::AttachConsole(process.id()) != 0) {
+            shown = screen_text();
+            ::FreeConsole();
+        }
+    }
+    out.start_reading();
+
+    const bool ended = process.ended_within(5s);
+    if (c.start == Start::sharing_explorers_console)
+        shown = screen_text();
+    ::FreeConsole();
+    ASSERT_TRUE(ended) << "it waits where no key can come";
+    EXPECT_EQ(process.status(), c.status);
+    EXPECT_EQ(stamped(), c.map_exists);
+    EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
+    if (c.start == Start::sharing_explorers_console) {
+        EXPECT_NE(shown.find(L"Can't open " + map_.wstring()), std::wstring::npos) << "no message";
+    } else {
+        EXPECT_EQ((c.map_exists ? out : err).text(), (held ? "#" : "") + message);
+        EXPECT_EQ((c.map_exists ? err : out).text(), "") << "a message on the wrong stream";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Explorer, StartedByExplorer, ::testing::ValuesIn(unseen_cases),
                          [](const auto& test) { return test.param.name; });
 
 } // namespace
