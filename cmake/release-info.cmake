@@ -5,6 +5,7 @@
 #   verstamp_release_epoch    that date at 00:00 UTC, in seconds since 1970
 #   verstamp_copyright        LICENSE's copyright line, as it stands
 #   verstamp_copyright_holder the same without "Copyright (c) "
+#   verstamp_licence          the licence's short name, from LICENSE's title: "MIT"
 #   verstamp_licence_body     LICENSE's terms, as a Debian control field continues them
 #   verstamp_debian_changelog CHANGELOG.md in Debian's changelog format, signed by
 #                             VERSTAMP_MAINTAINER
@@ -108,8 +109,12 @@ foreach(line IN LISTS changelog_lines)
 endforeach()
 string(APPEND verstamp_debian_changelog "\n -- ${VERSTAMP_MAINTAINER}  ${entry_date}\n")
 
-# LICENSE: a title, the copyright line, then the terms.
+# LICENSE: a title that names the licence, the copyright line, then the terms.
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+if(NOT licence MATCHES "^([A-Za-z0-9.+-]+) License\n")
+    message(FATAL_ERROR "LICENSE does not open with its licence's name, as in 'MIT License'")
+endif()
+set(verstamp_licence "${CMAKE_MATCH_1}")
 if(NOT licence MATCHES "\n(Copyright \\(c\\) ([^\n]+))\n\n(.*[^\n])\n*$")
     message(FATAL_ERROR "LICENSE has no line that starts with 'Copyright (c) '")
 endif()

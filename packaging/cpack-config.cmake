@@ -1,14 +1,26 @@
-# cpack reads this before it makes a package with a generator. Every package comes from
-# pack.cmake, which CPack's External generator runs: another generator would make other bytes, or
-# none, through CPack's own archive code.
+# cpack reads this before it makes a package with a generator, and before anything is built.
+# Every package comes from pack.cmake, which CPack's External generator runs, with what configure
+# found (configured.cmake): another generator would make other bytes, or none, through CPack's own
+# archive code.
 
 # cpack runs its scripts with no policy set, and a plain `cpack -G DEB` sets none before them.
 cmake_policy(VERSION 3.25)
+include("${CPACK_VERSTAMP_CONFIGURED}")
 if(NOT CPACK_GENERATOR STREQUAL "External")
-    string(REPLACE ";" " and " packages "${CPACK_VERSTAMP_PACKAGE_NAMES}")
+    string(REPLACE ";" " and " packages "${PACKAGES}")
     message(FATAL_ERROR "verstamp makes no ${CPACK_GENERATOR} package. It makes ${packages}, with "
                         "its own code: run `cpack` in the build folder with no -G (its generator "
                         "is External).")
+endif()
+# Packages are made from a build like a release's, and only from one: a package of any other would
+# be one that nobody tests as a release, and a distribution packages its own build with its own
+# tools.
+if(NOT NOT_PACKED STREQUAL "")
+    message(FATAL_ERROR "No package: verstamp's packages are made only from a build like a "
+                        "release's, one configuration linked statically, and in ${BINARY_DIR} "
+                        "${NOT_PACKED}. Configure as a preset does (cmake --preset release), or "
+                        "install this build with `cmake --install` and package it with your "
+                        "distribution's own tools.")
 endif()
 # The packages go where cpack puts packages; CPack's External generator writes a description of
 # the project beside them, which nobody asked for: that goes into CPack's own folder.
@@ -24,8 +36,8 @@ set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages")
 # without either, the newest CHANGELOG.md entry's date stands in. A caller's own
 # SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(epoch "${CPACK_VERSTAMP_RELEASE_EPOCH}")
-    set(recorded "${CPACK_VERSTAMP_SOURCE_DIR}/SOURCE_DATE_EPOCH")
+    set(epoch "${RELEASE_EPOCH}")
+    set(recorded "${SOURCE_DIR}/SOURCE_DATE_EPOCH")
     if(EXISTS "${recorded}")
         file(STRINGS "${recorded}" recorded_time LIMIT_COUNT 1 REGEX "^[0-9]+$")
         if(recorded_time)
@@ -34,7 +46,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     endif()
     include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
     set(failure_prefix "No package: ")
-    commit_time("${CPACK_VERSTAMP_SOURCE_DIR}" commit_time)
+    commit_time("${SOURCE_DIR}" commit_time)
     if(commit_time)
         set(epoch "${commit_time}")
     endif()

@@ -1,23 +1,15 @@
 # Makes every package of the build, whole or not at all; CPack's External generator runs it for
 # `cpack` and for the workflows' package step. Each package is staged from `cmake --install` and
-# what the build's last link says of the program (package-facts.cmake), with the very program that
-# was read for it, stripped, packed by GNU tar, dpkg-deb
-# or Info-ZIP so that every build of a commit gives the same bytes, and written aside with its
+# the statements of the build's last link (statements.cmake), with the very program that they were
+# read from, stripped, packed by GNU tar, dpkg-deb or Info-ZIP so that every build of a commit
+# gives the same bytes, and written aside with its
 # checksum. It counts once the checksum checks out (sha256sum -c) and the package, unpacked again,
 # holds the staged files, each name and every byte (diff -r, which does not compare modes: those
 # are set on the staging before packing); only then are both moved into place.
 
-# cpack runs its scripts with no policy set.
+# cpack runs its scripts with no policy set. What configure found is read already
+# (cpack-config.cmake).
 cmake_policy(VERSION 3.25)
-set(build "${CPACK_VERSTAMP_BINARY_DIR}")
-# The configuration that cpack -C names, in a build folder that holds several: each is its own
-# program with its own statements, and a build and an install would each take another by default.
-set(config "${CPACK_BUILD_CONFIG}")
-set(config_args "")
-if(CPACK_VERSTAMP_MULTI_CONFIG)
-    set(config_args --config "${config}")
-endif()
-string(REPLACE "$<CONFIG>" "${config}" facts "${CPACK_VERSTAMP_FACTS_DIR}")
 set(out "${CPACK_VERSTAMP_OUTPUT}")
 set(work "${CPACK_TOPLEVEL_DIRECTORY}/verstamp")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
@@ -30,25 +22,13 @@ include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
 # that would pass for this build's, nor a checksum of either.
 set(failure_prefix "No package: ")
 set(failure_leaves "${work}")
-foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
+foreach(name IN LISTS PACKAGES)
     list(APPEND failure_leaves "${out}/${name}" "${out}/${name}.sha256")
 endforeach()
 
-if(CPACK_VERSTAMP_MULTI_CONFIG AND config STREQUAL "")
-    fail("${build} holds a program for each of several configurations: name the one to pack, as "
-         "in `cpack -C Release`")
-endif()
 # The build as it stands, the statements of its last link among it: cpack packs what is built.
-run("building ${build}" COMMAND "${CMAKE_COMMAND}" --build "${build}" ${config_args})
-if(NOT EXISTS "${facts}/made")
-    fail("the build did not say what the packages hold (${facts}/made)")
-endif()
-file(STRINGS "${facts}/made" made)
-file(STRINGS "${facts}/program.sha256" program_sum REGEX "^[0-9a-f]+$")
-string(LENGTH "${program_sum}" length)
-if(NOT "program.sha256" IN_LIST made OR NOT length EQUAL 64)
-    fail("the build did not say which program its statements describe (${facts}/program.sha256)")
-endif()
+run("building ${BINARY_DIR}" COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}")
+file(STRINGS "${STATEMENTS_DIR}/program.sha256" program_sum)
 file(REMOVE_RECURSE "${work}")
 
 # The staged program is the one the statements were read from, to the byte, or the package would
@@ -57,25 +37,24 @@ file(REMOVE_RECURSE "${work}")
 function(ship_stripped program)
     file(SHA256 "${program}" staged)
     if(NOT staged STREQUAL program_sum)
-        fail("${program} is not the program that ${facts} describes (its SHA-256 is ${staged}, "
+        fail("${program} is not the program that ${STATEMENTS_DIR} describes (its SHA-256 is ${staged}, "
              "that one's ${program_sum}): `cmake --install` staged another build's program")
     endif()
-    run("stripping ${program} with ${CPACK_VERSTAMP_STRIP}"
-        COMMAND "${CPACK_VERSTAMP_STRIP}" "${program}")
-    if(CPACK_VERSTAMP_WINDOWS)
-        set(read "${CPACK_VERSTAMP_OBJDUMP}" -f "${program}")
+    run("stripping ${program} with ${STRIP}" COMMAND "${STRIP}" "${program}")
+    if(WINDOWS)
+        set(read "${OBJDUMP}" -f "${program}")
         set(symbols "HAS_SYMS")
     else()
-        set(read "${CPACK_VERSTAMP_READELF}" -S -W "${program}")
+        set(read "${READELF}" -S -W "${program}")
         set(symbols " \\.symtab ")
     endif()
     execute_process(COMMAND ${read} OUTPUT_VARIABLE sections RESULT_VARIABLE failed)
     if(failed OR sections MATCHES "${symbols}")
-        fail("${program} still has a symbol table after ${CPACK_VERSTAMP_STRIP}, or can't be read")
+        fail("${program} still has a symbol table after ${STRIP}, or can't be read")
     endif()
 endfunction()
 
-foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
+foreach(name IN LISTS PACKAGES)
     # A package is of the kind its name ends with, so that no name can go with another kind.
     if(name MATCHES "\\.deb$")
         set(kind DEB)
@@ -94,34 +73,47 @@ foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
     else()
         set(prefix "${root}/${folder}")
     endif()
-    set(doc "${prefix}/${CPACK_VERSTAMP_DOC_DIR}")
-    set(install "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}" ${config_args}
-                --component)
+    set(doc "${prefix}/${DOC_DIR}")
+    set(install "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${prefix}" --component)
     run("installing the program" COMMAND ${install} tool OUTPUT_QUIET)
-    ship_stripped("${prefix}/${CPACK_VERSTAMP_PROGRAM}")
+    ship_stripped("${prefix}/${PROGRAM}")
     if(kind STREQUAL "DEB")
-        # The .deb carries its licences in its copyright file.
-        place("${facts}/copyright" "${doc}/copyright")
-        place("${CPACK_VERSTAMP_CHANGELOG}.gz" "${doc}/changelog.gz")
-        if("lintian-overrides" IN_LIST made)
-            place("${facts}/lintian-overrides" "${prefix}/share/lintian/overrides/verstamp")
+        # The .deb carries its licences in its copyright file, and its control file says the rest.
+        place("${STATEMENTS_DIR}/copyright" "${doc}/copyright")
+        place("${CHANGELOG}.gz" "${doc}/changelog.gz")
+        place("${STATEMENTS_DIR}/lintian-overrides" "${prefix}/share/lintian/overrides/verstamp")
+        # The control file as dpkg-gencontrol makes it from the build's template and the
+        # statements' substvars, for the machine the program was built for, with Installed-Size
+        # counted from the staged files.
+        execute_process(
+            COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${DEBIAN_ARCHITECTURE}"
+                    dpkg-gencontrol "-c${CONTROL}" "-l${CHANGELOG}"
+                    "-T${STATEMENTS_DIR}/substvars" "-P${root}" -O
+            WORKING_DIRECTORY "${work}" OUTPUT_FILE "${work}/control"
+            RESULT_VARIABLE failed ERROR_VARIABLE error)
+        # A warning (a substitution with no value, say) is a control file other than meant.
+        if(failed OR NOT error STREQUAL "")
+            fail("dpkg-gencontrol can't make the control file (${failed}): ${error}")
         endif()
+        place("${work}/control" "${root}/DEBIAN/control")
+        run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
+            WORKING_DIRECTORY "${root}" OUTPUT_FILE "${root}/DEBIAN/md5sums")
     else()
         run("installing the licence" COMMAND ${install} licence OUTPUT_QUIET)
-        place("${facts}/THIRD-PARTY-NOTICES.txt" "${doc}/THIRD-PARTY-NOTICES.txt")
+        place("${STATEMENTS_DIR}/THIRD-PARTY-NOTICES.txt" "${doc}/THIRD-PARTY-NOTICES.txt")
     endif()
-    # What a package installs, whatever the umask of whoever builds: directories and programs
-    # 0755, every other file 0644.
+    # What a package holds, whatever the umask of whoever builds and whenever the staged files and
+    # their sources were made: directories and programs 0755, every other file 0644, each dated at
+    # the epoch. Each packing tool takes them as they stand.
     run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}")
-    # Dated at the epoch, whenever the staged files and their sources were made.
     run("dating the files" COMMAND find . -exec touch -h "--date=@${epoch}" {} +
         WORKING_DIRECTORY "${root}")
 
     if(kind STREQUAL "TGZ")
-        # Sorted, owned by root, dated at the epoch; gzip -n keeps the time out of its header.
+        # Sorted and owned by root; gzip -n keeps the time out of its header.
         run("packing ${name}"
             COMMAND tar --create --format=gnu --sort=name --numeric-owner --owner=0 --group=0
-                    "--mtime=@${epoch}" --mode=u+rw,go=rX -C "${root}" "${folder}"
+                    -C "${root}" "${folder}"
             COMMAND gzip -9n
             OUTPUT_FILE "${work}/${name}")
         set(unpack tar -xzf "${work}/${name}" -C)
@@ -138,26 +130,7 @@ foreach(name IN LISTS CPACK_VERSTAMP_PACKAGE_NAMES)
         set(unpack "${CMAKE_COMMAND}" -E chdir)
         set(unpack_after "${CMAKE_COMMAND}" -E tar xf "${work}/${name}")
     else()
-        # The control file as dpkg-gencontrol makes it from the build's template and the
-        # statements' substvars, for the machine the program was built for, with Installed-Size
-        # counted from the staged files. dpkg-deb makes every member root's, and dates it at most
-        # at the epoch.
-        execute_process(
-            COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${CPACK_VERSTAMP_DEBIAN_ARCHITECTURE}"
-                    dpkg-gencontrol "-c${CPACK_VERSTAMP_CONTROL}" "-l${CPACK_VERSTAMP_CHANGELOG}"
-                    "-T${facts}/substvars" "-P${root}" -O
-            WORKING_DIRECTORY "${work}" OUTPUT_FILE "${work}/control"
-            RESULT_VARIABLE failed ERROR_VARIABLE error)
-        # A warning (a substitution with no value, say) is a control file other than meant.
-        if(failed OR NOT error STREQUAL "")
-            fail("dpkg-gencontrol can't make the control file (${failed}): ${error}")
-        endif()
-        place("${work}/control" "${root}/DEBIAN/control")
-        run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
-            WORKING_DIRECTORY "${root}" OUTPUT_FILE "${root}/DEBIAN/md5sums")
-        run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}/DEBIAN")
-        run("dating the files" COMMAND find DEBIAN -exec touch -h "--date=@${epoch}" {} +
-            WORKING_DIRECTORY "${root}")
+        # dpkg-deb makes every member root's.
         run("packing ${name}" COMMAND dpkg-deb --root-owner-group -Zgzip --build "${root}"
                                       "${work}/${name}" OUTPUT_QUIET)
         set(unpack dpkg-deb --raw-extract "${work}/${name}")

@@ -1,39 +1,37 @@
-# What the packages say of verstamp, read from what its link made, at each link: the linker's map
-# of that very binary, the binary itself, and the Debian packages that installed each file the
-# linker took from outside the build. Nothing here comes from a flag or a list of machines, so each
-# build says what its own binary holds, loads and runs on.
-#   cmake -DSETTINGS=.../package-facts.settings -DBINARY=... -DMAP=... -DFACTS_DIR=... -P package-facts.cmake
-# writes, in FACTS_DIR, each file read back whole before it counts:
+# The statements: what the packages say of verstamp, read from what its link made, at each link: the
+# linker's map of that very binary, the binary itself, and the Debian packages that installed each
+# file the linker took from outside the build. Nothing here comes from a flag or a list of
+# machines, so each build says what its own binary holds, loads and runs on.
+#   cmake -DCONFIGURED=.../configured.cmake -DBINARY=... -DMAP=... -DOUT=... -P statements.cmake
+# writes, in OUT, each file read back whole before it counts:
 #   THIRD-PARTY-NOTICES.txt  each component the program holds or loads, its version and licence;
 #                            for what it holds, then the copyright files of the packages it came
 #                            from and the texts of the licences it is under
-#   copyright                (Linux) the Debian copyright file, with a paragraph for what the
-#                            program holds of other components
-#   substvars                (Linux) what dpkg-gencontrol puts into the .deb's control file from
-#                            debian/control.in: shlibs:Depends, from dpkg-shlibdeps, where the
-#                            program loads shared libraries, and verstamp:Built-Using where it
-#                            holds the C library
-#   lintian-overrides        (Linux) where the program loads nothing: the override for a static
-#                            binary
 #   program.sha256           the SHA-256 of the program they were read from, as linked: packing
 #                            ships that program, and no other, with them
+# and, for a Linux program that loads nothing, the one kind that is packed:
+#   copyright                the Debian copyright file, with a paragraph for what the program holds
+#                            of other components
+#   substvars                what dpkg-gencontrol puts into the .deb's control file from
+#                            debian/control.in: verstamp:Built-Using
+#   lintian-overrides        the override for a static binary
 #   made                     the list of those, written last
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
-include("${SETTINGS}")
+include("${CONFIGURED}")
 # The build's packages hold the program of an earlier link, and go first: whatever stops this
 # script, CMake's own error on a write among it, leaves none beside the error.
 remove_packages("${BINARY_DIR}" ${PACKAGES})
-file(REMOVE_RECURSE "${FACTS_DIR}")
-file(MAKE_DIRECTORY "${FACTS_DIR}")
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
 # A failure leaves no statement: packing needs them all.
-set(failure_prefix "What the packages say can't be made: ")
-set(failure_leaves "${FACTS_DIR}")
+set(failure_prefix "The statements can't be made: ")
+set(failure_leaves "${OUT}")
 
 # Each statement counts once it reads back as written, and the list of them is written last.
 set(written "")
 function(state name content)
-    write_checked("${FACTS_DIR}/${name}" "${content}")
+    write_checked("${OUT}/${name}" "${content}")
     set(written ${written} "${name}" PARENT_SCOPE)
 endfunction()
 
@@ -50,7 +48,8 @@ endfunction()
 # component_<row>_<field>, rows counted from 1 (a list of them is never CMake's false "0"), in the
 # table's order.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/components.tsv" rows REGEX "^[^#]")
-set(fields name licence debian source texts paragraph pattern)
+set(fields name licence debian holder source texts paragraph excerpt marker pattern)
+list(LENGTH fields field_count)
 set(components "")
 foreach(row IN LISTS rows)
     string(REPLACE "\t" ";" values "${row}")
@@ -60,7 +59,7 @@ foreach(row IN LISTS rows)
         list(POP_FRONT values component_${at}_${field})
     endforeach()
     if(NOT values STREQUAL "" OR component_${at}_pattern STREQUAL "")
-        fail("components.tsv: the row '${row}' does not hold the table's 7 fields")
+        fail("components.tsv: the row '${row}' does not hold the table's ${field_count} fields")
     endif()
     list(APPEND components ${at})
 endforeach()
@@ -144,11 +143,12 @@ function(owner_of input out)
     fail("no Debian package says it installed ${input}")
 endfunction()
 
-# The binary's own word on what it loads and which machine it runs on.
-file(READ "${BINARY}" header LIMIT 20 HEX)
-if(WINDOWS)
-    set(loads "")
-else()
+# The binary's own word on what it loads. Only a Linux program that loads nothing is packed; its
+# architecture, which configure named from the compiler, is checked against the packages of the
+# start-up objects it was linked with: dpkg says so of a package of that architecture
+# (libc6-dev:armhf), and Debian names a cross toolchain's by it (libgcc-12-dev-armhf-cross).
+set(loads "")
+if(NOT WINDOWS)
     query(dynamic "${READELF}" --dynamic "${BINARY}")
     string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" loads "${dynamic}")
     if(NOT loads STREQUAL "" AND shared STREQUAL "")
@@ -156,43 +156,14 @@ else()
     elseif(loads STREQUAL "" AND NOT shared STREQUAL "")
         set(shared "") # linked against, but none of them is loaded
     endif()
-    # The architecture that the package will be labelled with, against the ELF header: its class
-    # and byte order against Debian's word on the architecture, its machine against the start-up
-    # objects of the C library that the program was linked with.
-    if(NOT header MATCHES "^7f454c46(0[12])(0[12])")
-        fail("verstamp is not an ELF file")
-    endif()
-    math(EXPR bits "${CMAKE_MATCH_1} * 32")
-    set(endian little)
-    if(CMAKE_MATCH_2 STREQUAL "02")
-        set(endian big)
-    endif()
-    if(NOT bits EQUAL ELF_BITS OR NOT endian STREQUAL ELF_ENDIAN)
-        fail("verstamp is a ${bits}-bit ${endian}-endian program, but Debian's "
-             "${DEBIAN_ARCHITECTURE} is ${ELF_BITS}-bit ${ELF_ENDIAN}-endian: the compiler's "
-             "flags build for another machine than the one it names")
-    endif()
-    string(SUBSTRING "${header}" 36 4 machine)
-    # A static-pie program is a shared object to ELF (ET_DYN): lintian takes it for a library that
-    # lacks its prerequisites rather than for a static binary, and its override has to say that.
-    string(SUBSTRING "${header}" 32 4 type)
-    if(type MATCHES "^(0300|0003)$")
-        set(override_tag shared-library-lacks-prerequisites)
-    else()
-        set(override_tag statically-linked-binary)
-    endif()
+endif()
+set(packed NO)
+if(NOT WINDOWS AND loads STREQUAL "")
+    set(packed YES)
     if(NOT start_up)
         fail("${MAP} names no start-up object to tell the machine by")
     endif()
-    # Each start-up object is of the package's architecture: dpkg says so of a package of that
-    # architecture (libc6-dev:armhf), and Debian names a cross toolchain's by it (libgcc-12-dev-armhf-cross).
     foreach(object IN LISTS start_up)
-        file(READ "${object}" object_header LIMIT 20 HEX)
-        string(SUBSTRING "${object_header}" 36 4 object_machine)
-        if(NOT object_machine STREQUAL machine)
-            fail("verstamp is built for ELF machine ${machine}, but ${object}, which it was "
-                 "linked with, for ${object_machine}")
-        endif()
         owner_of("${object}" package)
         if(NOT package_architecture STREQUAL DEBIAN_ARCHITECTURE
            AND NOT package MATCHES "-${DEBIAN_ARCHITECTURE}-cross$")
@@ -234,21 +205,27 @@ foreach(at IN LISTS held_components)
     list(REMOVE_DUPLICATES held_packages_${at})
 endforeach()
 
-set(licences "MIT")
+# A template in templates/, its @NAME@s replaced by this script's values, and nothing else.
+function(fill out template)
+    file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/${template}" text)
+    string(CONFIGURE "${text}" text @ONLY)
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# What each component's row says of it, gathered over the packages it came from: for what the
+# program holds, its Debian licence and holder, its source where that must stay available, its
+# package's copyright file, and the texts of its licences; the first copyright file of a component
+# is also where its excerpt is read from.
+set(licences "${LICENCE}")
 set(built_using "")
+set(source_notices "")
 set(copyright_files "")
 set(copyright_lines "")
 set(licence_texts "")
-set(gcc_copyright_file "")
-set(kept_source "")
 foreach(role held shared)
     set(${role}_listing "")
     foreach(at IN LISTS ${role}_components)
         set(name "${component_${at}_name}")
-        set(licence "${component_${at}_licence}")
-        set(short_name "${component_${at}_debian}")
-        set(keep_source "${component_${at}_source}")
-        set(texts "${component_${at}_texts}")
         set(origins "")
         foreach(package IN LISTS ${role}_packages_${at})
             query(facts dpkg-query --show
@@ -271,43 +248,45 @@ foreach(role held shared)
             if(role STREQUAL "shared")
                 continue()
             endif()
-            if(keep_source STREQUAL "yes")
-                list(APPEND built_using "${source} (= ${source_version})")
-                set(kept_source "${source}")
-                set(kept_version "${source_version}")
+            set(kept "${source} (= ${source_version})")
+            if(NOT component_${at}_source STREQUAL "-" AND NOT kept IN_LIST built_using)
+                list(APPEND built_using "${kept}")
+                # A URL spells the + of a Debian version as %2B.
+                string(REPLACE "+" "%2B" snapshot_version "${source_version}")
+                set(snapshot "https://snapshot.debian.org/package/${source}/${snapshot_version}/")
+                fill(notice "${component_${at}_source}")
+                string(APPEND source_notices "${notice}")
             endif()
             get_filename_component(copyright_file "/usr/share/doc/${package}/copyright" REALPATH)
             if(NOT EXISTS "${copyright_file}")
                 fail("${package} has no copyright file")
             endif()
             list(APPEND copyright_files "${copyright_file}")
-            if(short_name MATCHES "GCC-Runtime-Library")
-                set(gcc_copyright_file "${copyright_file}")
+            if(NOT DEFINED excerpt_from_${at})
+                set(excerpt_from_${at} "${copyright_file}")
             endif()
-            list(APPEND copyright_lines " Free Software Foundation, Inc. and others: ${name}, from ${source} ${source_version}")
+            list(APPEND copyright_lines " ${component_${at}_holder}: ${name}, from ${source} ${source_version}")
         endforeach()
         string(REPLACE ";" ", " origins "${origins}")
-        string(APPEND ${role}_listing "- ${name}\n  from: ${origins}\n  licence: ${licence}\n")
+        string(APPEND ${role}_listing "- ${name}\n  from: ${origins}\n  licence: ${component_${at}_licence}\n")
         if(role STREQUAL "held")
-            if(NOT short_name STREQUAL "-")
-                list(APPEND licences "${short_name}")
+            if(NOT component_${at}_debian STREQUAL "-")
+                list(APPEND licences "${component_${at}_debian}")
             endif()
-            if(NOT texts STREQUAL "-")
-                string(REPLACE "," ";" texts "${texts}")
+            if(NOT component_${at}_texts STREQUAL "-")
+                string(REPLACE "," ";" texts "${component_${at}_texts}")
                 list(APPEND licence_texts ${texts})
             endif()
         endif()
     endforeach()
 endforeach()
-list(REMOVE_DUPLICATES licences)
-list(REMOVE_DUPLICATES built_using)
-list(REMOVE_DUPLICATES copyright_files)
-list(REMOVE_DUPLICATES copyright_lines)
-list(REMOVE_DUPLICATES licence_texts)
+foreach(list licences copyright_files copyright_lines licence_texts)
+    list(REMOVE_DUPLICATES ${list})
+endforeach()
 list(SORT licence_texts)
 
-# What kind of program it is, which picks the texts in statements/: it holds components, loads
-# them, or both.
+# What kind of program it is, which picks the notices' template: it holds components, loads them,
+# or both.
 if(held_components AND NOT shared_components)
     set(kind static)
 elseif(held_components)
@@ -315,24 +294,12 @@ elseif(held_components)
 else()
     set(kind dynamic)
 endif()
-# A template in statements/, its @NAME@s replaced by this script's values, and nothing else.
-function(statement out template)
-    file(READ "${CMAKE_CURRENT_LIST_DIR}/statements/${template}" text)
-    string(CONFIGURE "${text}" text @ONLY)
-    set(${out} "${text}" PARENT_SCOPE)
-endfunction()
 
 # THIRD-PARTY-NOTICES.txt. The listings go into the texts without their last line end.
 string(REGEX REPLACE "\n$" "" held_listing "${held_listing}")
 string(REGEX REPLACE "\n$" "" shared_listing "${shared_listing}")
-statement(notices ${kind}.notices.in)
-if(kept_source)
-    # A URL spells the + of a Debian version as %2B.
-    string(REPLACE "+" "%2B" snapshot_version "${kept_version}")
-    set(kept_snapshot "https://snapshot.debian.org/package/${kept_source}/${snapshot_version}/")
-    statement(source_notice source.notices.in)
-    string(APPEND notices "${source_notice}")
-endif()
+fill(notices ${kind}.notices.in)
+string(APPEND notices "${source_notices}")
 # Each under the name of the package that ships it: the path is the build machine's.
 foreach(copyright_file IN LISTS copyright_files)
     file(READ "${copyright_file}" text)
@@ -357,73 +324,44 @@ state(THIRD-PARTY-NOTICES.txt "${notices}")
 file(SHA256 "${BINARY}" program_sum)
 state(program.sha256 "${program_sum}\n")
 
-if(WINDOWS)
-    string(REPLACE ";" "\n" written "${written}")
-    state(made "${written}\n")
-    return()
-endif()
-
-# The Debian copyright file: what the program holds of other components in a paragraph of its own,
-# then the License paragraph of each of their licences, in the table's order.
-file(READ "${COPYRIGHT_IN}" copyright)
-if(held_components)
+if(packed)
+    # The Debian copyright file: what the program holds of other components in a paragraph of its
+    # own, then the License paragraph of each of their licences, in the table's order, each with
+    # its excerpt, as a field's continuation lines.
+    file(READ "${COPYRIGHT_IN}" copyright)
     string(REPLACE ";" " and " licence_expression "${licences}")
     string(REPLACE ";" "\n" holders "${copyright_lines}")
-    statement(files ${kind}.copyright.in)
+    fill(files static.copyright.in)
     string(APPEND copyright "${files}")
     set(paragraphs "")
     foreach(at IN LISTS components)
         set(paragraph "${component_${at}_paragraph}")
-        if(NOT paragraph STREQUAL "-" AND component_${at}_debian IN_LIST licences
-           AND NOT paragraph IN_LIST paragraphs)
-            list(APPEND paragraphs "${paragraph}")
+        if(paragraph STREQUAL "-" OR paragraph IN_LIST paragraphs OR NOT at IN_LIST held_components)
+            continue()
         endif()
-    endforeach()
-    if("GPL-3+-GCC-exception.copyright.in" IN_LIST paragraphs)
-        # The exception's text, which no Debian system keeps in common-licenses, from the
-        # copyright file of the GCC that linked the program, as a field's continuation lines.
-        file(READ "${gcc_copyright_file}" gcc_copyright)
-        if(NOT gcc_copyright MATCHES
-           "\n(GCC RUNTIME LIBRARY EXCEPTION\n.*requirements of the license of GCC\\.)\n")
-            fail("${gcc_copyright_file} holds no GCC Runtime Library Exception")
+        list(APPEND paragraphs "${paragraph}")
+        set(excerpt "")
+        if(NOT component_${at}_excerpt STREQUAL "-")
+            string(REPLACE "\\n" "\n" pattern "${component_${at}_excerpt}")
+            file(READ "${excerpt_from_${at}}" text)
+            if(NOT text MATCHES "${pattern}")
+                fail("${excerpt_from_${at}} holds nothing that components.tsv's excerpt for "
+                     "${component_${at}_name} matches")
+            endif()
+            string(REGEX REPLACE "[ \t]+\n" "\n" excerpt "${CMAKE_MATCH_1}")
+            # Twice, for a run of blank lines.
+            string(REPLACE "\n\n" "\n.\n" excerpt "${excerpt}")
+            string(REPLACE "\n\n" "\n.\n" excerpt "${excerpt}")
+            string(REPLACE "\n" "\n " excerpt " ${excerpt}")
         endif()
-        string(REGEX REPLACE "[ \t]+\n" "\n" gcc_exception "${CMAKE_MATCH_1}")
-        # Twice, for a run of blank lines.
-        string(REPLACE "\n\n" "\n.\n" gcc_exception "${gcc_exception}")
-        string(REPLACE "\n\n" "\n.\n" gcc_exception "${gcc_exception}")
-        string(REPLACE "\n" "\n " gcc_exception " ${gcc_exception}")
-    endif()
-    foreach(paragraph IN LISTS paragraphs)
-        statement(text "${paragraph}")
+        fill(text "${paragraph}")
         string(APPEND copyright "${text}")
     endforeach()
-endif()
-state(copyright "${copyright}")
+    state(copyright "${copyright}")
 
-# What dpkg-gencontrol puts into the control file. Depends comes from dpkg-shlibdeps, which reads
-# the libraries the binary loads and the versions of them it needs, as substvars; it wants a
-# debian/control beside it, as in a source package.
-set(substvars "")
-if(loads)
-    set(scratch "${FACTS_DIR}/shlibdeps")
-    file(MAKE_DIRECTORY "${scratch}/debian")
-    file(TOUCH "${scratch}/debian/control")
-    execute_process(COMMAND dpkg-shlibdeps -O "-e${BINARY}"
-                    WORKING_DIRECTORY "${scratch}" OUTPUT_VARIABLE substvars
-                    RESULT_VARIABLE failed ERROR_VARIABLE error)
-    file(REMOVE_RECURSE "${scratch}")
-    if(failed OR NOT substvars MATCHES "(^|\n)shlibs:Depends=[^\n]+\n")
-        fail("dpkg-shlibdeps can't say what ${BINARY} depends on: ${error}")
-    endif()
-else()
-    set(substvars "shlibs:Depends=\n")
-endif()
-string(REPLACE ";" ", " built_using "${built_using}")
-string(APPEND substvars "verstamp:Built-Using=${built_using}\n")
-state(substvars "${substvars}")
-if(NOT loads)
-    file(READ "${LINTIAN_OVERRIDE}" override)
-    string(CONFIGURE "${override}" override @ONLY)
+    string(REPLACE ";" ", " built_using "${built_using}")
+    state(substvars "verstamp:Built-Using=${built_using}\n")
+    file(READ "${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides" override)
     state(lintian-overrides "${override}")
 endif()
 string(REPLACE ";" "\n" written "${written}")
