@@ -44,7 +44,7 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
         { name = "" }' <<<"$notices" | LC_ALL=C sort)
     [ "$named" = "$want" ] || fail "$1 names: $named; but $2 holds: $want"
     texts=$(LC_ALL=C sort -u <<<"$texts" | sed '/^$/d')
-    named=$(grep -oE '^======== /usr/share/common-licenses/[^ ]+ ========' <<<"$notices" |
+    named=$({ grep -oE '^======== /usr/share/common-licenses/[^ ]+ ========' <<<"$notices" || true; } |
         sed 's|.*/||; s/ .*//' | LC_ALL=C sort)
     [ "$named" = "$texts" ] || fail "$1 appends the licence texts '$named', not '$texts'"
 }

@@ -78,7 +78,7 @@ no_packages() {
 # runs cover.
 clone_and_build() {
     git clone --quiet . "$1"
-    (cd "$1" && cmake --preset "$2" -DVERSTAMP_BUILD_TESTS=OFF -DVERSTAMP_SOURCE_TARBALL=OFF \
+    (cd "$1" && cmake --preset "$2" --no-warn-unused-cli -DVERSTAMP_BUILD_TESTS=OFF -DVERSTAMP_SOURCE_TARBALL=OFF \
         "${@:3}" >/dev/null && cmake --build --preset "$2" >/dev/null)
 }
 # packed BUILD_DIR [CPACK ARGS...]: cpack in the build folder, quietly.

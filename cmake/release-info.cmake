@@ -7,39 +7,36 @@
 #   verstamp_copyright_holder the same without "Copyright (c) "
 #   verstamp_licence          the licence's short name, from LICENSE's title: "MIT"
 #   verstamp_licence_body     LICENSE's terms, as a Debian control field continues them
-#   verstamp_debian_changelog CHANGELOG.md in Debian's changelog format, signed by
-#                             VERSTAMP_MAINTAINER
+# and, for the Debian changelog that packaging/debian/changelog.cmake renders from it:
+#   verstamp_changelog_lines  CHANGELOG.md's lines, and verstamp_changelog_heading, the pattern
+#                             of an entry's heading
+#   verstamp_entry_dates      each entry's date, newest first
+#   verstamp_changelog_error  the function that stops on a line of it, naming the line
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/LICENSE")
 
-set(VERSTAMP_MAINTAINER "verstamp developers <verstamp@example.org>" CACHE STRING
-    "Who answers for the Debian package, as Name <address>: a distributor sets their own")
-if(NOT VERSTAMP_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
-    message(FATAL_ERROR "VERSTAMP_MAINTAINER must read Name <address>, not '${VERSTAMP_MAINTAINER}'")
-endif()
-
 # CHANGELOG.md: "## VERSION (YYYY-MM-DD)" opens each entry, newest first, "- " each item, two
 # blanks continue it. Every level-2 heading opens an entry, so one that doesn't read so is refused
 # rather than merged into the entry before it.
-file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" changelog_lines)
-set(heading "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" verstamp_changelog_lines)
+set(verstamp_changelog_heading "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
 function(verstamp_changelog_error line_number line why)
     message(FATAL_ERROR "CHANGELOG.md, line ${line_number}: ${why}: ${line}")
 endfunction()
 
 # Each entry's date, newest first, after GNU date has checked it against the calendar: a date it
 # reads back otherwise (2027-02-29 as 2027-03-01) is no date.
-set(entry_dates "")
+set(verstamp_entry_dates "")
 set(newest_version "")
 set(line_number 0)
 set(newer_date "")
-foreach(line IN LISTS changelog_lines)
+foreach(line IN LISTS verstamp_changelog_lines)
     math(EXPR line_number "${line_number} + 1")
     if(NOT line MATCHES "^##[^#]")
         continue()
     endif()
-    if(NOT line MATCHES "${heading}")
+    if(NOT line MATCHES "${verstamp_changelog_heading}")
         verstamp_changelog_error(${line_number} "${line}" "an entry's heading reads '## X.Y.Z (YYYY-MM-DD)'")
     endif()
     if(newest_version STREQUAL "")
@@ -56,58 +53,18 @@ foreach(line IN LISTS changelog_lines)
                                  "dated after ${newer_date}, the entry above it, which is newer")
     endif()
     set(newer_date "${date}")
-    list(APPEND entry_dates "${date}")
+    list(APPEND verstamp_entry_dates "${date}")
 endforeach()
-if(NOT entry_dates)
+if(NOT verstamp_entry_dates)
     message(FATAL_ERROR "CHANGELOG.md has no entry of the form '## VERSION (YYYY-MM-DD)'")
 endif()
-list(GET entry_dates 0 verstamp_release_date)
+list(GET verstamp_entry_dates 0 verstamp_release_date)
 if(NOT newest_version STREQUAL PROJECT_VERSION)
     message(FATAL_ERROR "CHANGELOG.md's newest entry is ${newest_version}, but project(VERSION) "
                         "is ${PROJECT_VERSION}: give the release its entry first")
 endif()
 execute_process(COMMAND date -u -d "${verstamp_release_date}" +%s
                 OUTPUT_VARIABLE verstamp_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
-
-# Debian's changelog wants each entry later than the one before it, and CHANGELOG.md gives a date
-# only: an entry gets one minute past midnight for each older entry of the same day, up to 59.
-set(verstamp_debian_changelog "")
-set(index 0)
-set(line_number 0)
-foreach(line IN LISTS changelog_lines)
-    math(EXPR line_number "${line_number} + 1")
-    # Markdown's code quotes mean nothing in a plain-text changelog.
-    string(REPLACE "`" "" line "${line}")
-    if(line MATCHES "${heading}")
-        set(version "${CMAKE_MATCH_1}")
-        set(date "${CMAKE_MATCH_2}")
-        if(index GREATER 0)
-            string(APPEND verstamp_debian_changelog "\n -- ${VERSTAMP_MAINTAINER}  ${entry_date}\n\n")
-        endif()
-        list(SUBLIST entry_dates ${index} -1 older)
-        list(FILTER older INCLUDE REGEX "^${date}$")
-        list(LENGTH older same_day)
-        math(EXPR minutes "${same_day} - 1")
-        if(minutes GREATER 59)
-            verstamp_changelog_error(${line_number} "${line}" "more than 60 entries on ${date}, "
-                                     "which the Debian changelog's minutes can't put in order")
-        endif()
-        if(minutes LESS 10)
-            set(minutes "0${minutes}")
-        endif()
-        execute_process(COMMAND env LC_ALL=C date -u -d "${date} 00:${minutes}"
-                                "+%a, %-d %b %Y %H:%M:%S +0000"
-                        OUTPUT_VARIABLE entry_date OUTPUT_STRIP_TRAILING_WHITESPACE)
-        math(EXPR index "${index} + 1")
-        string(APPEND verstamp_debian_changelog
-            "${PROJECT_NAME} (${version}) unstable; urgency=medium\n\n")
-    elseif(index GREATER 0 AND line MATCHES "^- (.*)$")
-        string(APPEND verstamp_debian_changelog "  * ${CMAKE_MATCH_1}\n")
-    elseif(index GREATER 0 AND line MATCHES "^  (.*)$")
-        string(APPEND verstamp_debian_changelog "    ${CMAKE_MATCH_1}\n")
-    endif()
-endforeach()
-string(APPEND verstamp_debian_changelog "\n -- ${VERSTAMP_MAINTAINER}  ${entry_date}\n")
 
 # LICENSE: a title that names the licence, the copyright line, then the terms.
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)

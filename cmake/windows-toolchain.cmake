@@ -18,4 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest and custom commands run each .exe through this; CMake 3.25 reads it only from here. The
 # prefix belongs to the build, so tests never touch the user's own wine setup.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run;${CMAKE_BINARY_DIR}/wineprefix")
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH source_dir)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${source_dir}/test/wine-run;${CMAKE_BINARY_DIR}/wineprefix")
