@@ -52,9 +52,11 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
 # The notices that cmake --install puts beside a program of any build, one that loads libraries at
 # run time too: what it holds, as check_notices has it, and the C library among what it loads.
 check_installed_notices() { # NOTICES PROGRAM NM
-    if file -b "$2" | grep -q "dynamically linked"; then
-        sed -n '/libraries of the system it runs on/,$p' "$1" | grep -qx -- '- the GNU C Library' ||
-            fail "$1 does not name the C library that $2 loads"
+    local kind loads
+    kind=$(file -b "$2")
+    if grep -q "dynamically linked" <<<"$kind"; then
+        loads=$(sed -n '/libraries of the system it runs on/,$p' "$1")
+        grep -qx -- '- the GNU C Library' <<<"$loads" || fail "$1 does not name the C library that $2 loads"
     fi
     check_notices "$1" "$2" "$2" "$3"
 }
