@@ -104,16 +104,18 @@ foreach(name IN LISTS PACKAGES)
     endif()
     # What a package holds, whatever the umask of whoever builds and whenever the staged files and
     # their sources were made: directories and programs 0755, every other file 0644, each dated at
-    # the epoch. Each packing tool takes them as they stand.
+    # the epoch, as zip takes them. dpkg-deb clamps every later time to SOURCE_DATE_EPOCH itself.
     run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}")
     run("dating the files" COMMAND find . -exec touch -h "--date=@${epoch}" {} +
         WORKING_DIRECTORY "${root}")
 
     if(kind STREQUAL "TGZ")
-        # Sorted and owned by root; gzip -n keeps the time out of its header.
+        # Sorted, owned by root, and dated at the epoch by tar itself: it reads each file's time
+        # through stat, which a faked clock (faketime, as CI's rebuild runs) shifts. gzip -n keeps
+        # the time out of its header.
         run("packing ${name}"
             COMMAND tar --create --format=gnu --sort=name --numeric-owner --owner=0 --group=0
-                    -C "${root}" "${folder}"
+                    "--mtime=@${epoch}" -C "${root}" "${folder}"
             COMMAND gzip -9n
             OUTPUT_FILE "${work}/${name}")
         set(unpack tar -xzf "${work}/${name}" -C)
