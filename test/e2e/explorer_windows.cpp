@@ -240,11 +240,12 @@ class Started {
     PROCESS_INFORMATION process_{};
 };
 
+const std::wstring prompt = L"Press any key to close this window.";
+
 // Attaches this process to the tool's console once the prompt is on it, and gives the screen; or
 // gives what it last saw, attached to nothing, when the prompt never comes.
 std::wstring attach_at_the_prompt(const Started& process)
 {
-    const std::wstring prompt = L"Press any key to close this window.";
     std::wstring shown;
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < give_up && !process.ended_within(100ms)) {
@@ -258,7 +259,6 @@ std::wstring attach_at_the_prompt(const Started& process)
     return shown;
 }
 
-const std::wstring prompt = L"Press any key to close this window.";
 const std::wstring upgraded_shown = L"BSP upgraded to version 47!";
 const std::string upgraded = "\r\nBSP upgraded to version 47!\r\n";
 
@@ -324,7 +324,7 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
         pipe.fill();
     STARTUPINFOW startup{};
     if (c.output != Output::console) {
-        // A standard handle left null is the new console's, under wine as on Windows.
+        // wine gives a standard handle left null the new console's, as a drop has it.
         startup.dwFlags = STARTF_USESTDHANDLES;
         (c.output == Output::stdout_pipe ? startup.hStdOutput : startup.hStdError) = pipe.writer();
     }
