@@ -15,7 +15,8 @@
 #   substvars                what dpkg-gencontrol puts into the .deb's control file from
 #                            debian/control.in: verstamp:Built-Using
 #   lintian-overrides        the override for a static binary
-#   made                     the list of those, written last
+# and last, for every program:
+#   made                     the list of those it wrote, which the build waits for
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
 include("${CONFIGURED}")
