@@ -8,6 +8,9 @@
 #   VERSTAMP_QEMU              qemu's user-mode emulator for it: qemu-arm
 #   VERSTAMP_QEMU_CPU          optional: the processor qemu runs the tests as, where the machine's
 #                              oldest differs from qemu's default: arm1176
+#   VERSTAMP_UNPUBLISHED_ON    optional: the system, as ID-VERSION_ID of /etc/os-release, whose
+#                              Debian publishes no packages for the machine: debian-12. There, and
+#                              only there, the build links the cross toolchain's own C library.
 set(machine_variables VERSTAMP_TARGET_TRIPLE VERSTAMP_TARGET_PROCESSOR VERSTAMP_QEMU)
 foreach(variable IN LISTS machine_variables)
     if(NOT ${variable})
@@ -15,26 +18,76 @@ foreach(variable IN LISTS machine_variables)
     endif()
 endforeach()
 # The checks that CMake compiles on the side read this file again, and see only what is named here.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ${machine_variables} VERSTAMP_QEMU_CPU)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ${machine_variables} VERSTAMP_QEMU_CPU
+     VERSTAMP_SYSROOT)
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR "${VERSTAMP_TARGET_PROCESSOR}")
 set(CMAKE_C_COMPILER "${VERSTAMP_TARGET_TRIPLE}-gcc")
 set(CMAKE_CXX_COMPILER "${VERSTAMP_TARGET_TRIPLE}-g++")
 
-# Headers and libraries come from the target's sysroot only, never from the x86-64 host.
-set(CMAKE_FIND_ROOT_PATH "/usr/${VERSTAMP_TARGET_TRIPLE}")
+# Every program is linked statically, the tests too, so that they hold the very C library the
+# program does, and qemu runs them with nothing to load.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+# What a program holds of the C library and GCC's runtime, and the headers it is compiled with,
+# come from the packages Debian serves for the machine (cmake/debian-sysroot.cmake), unpacked once
+# by the top-level configure; the checks that CMake compiles on the side reuse them.
+get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT in_try_compile)
+    set(VERSTAMP_SYSROOT "${CMAKE_BINARY_DIR}/sysroot")
+    set(system "")
+    if(EXISTS /etc/os-release)
+        file(STRINGS /etc/os-release os REGEX "^(ID|VERSION_ID)=")
+        list(SORT os) # ID before VERSION_ID
+        string(REGEX REPLACE "ID=\"?([^;\"]*)\"?;VERSION_ID=\"?([^;\"]*)\"?" "\\1-\\2" system "${os}")
+    endif()
+    if(VERSTAMP_UNPUBLISHED_ON AND system STREQUAL VERSTAMP_UNPUBLISHED_ON)
+        message(STATUS "${system} publishes no packages for ${VERSTAMP_TARGET_PROCESSOR}: linking "
+                       "the C library of the cross toolchain, /usr/${VERSTAMP_TARGET_TRIPLE}")
+        set(VERSTAMP_SYSROOT "")
+    else()
+        include("${CMAKE_CURRENT_LIST_DIR}/debian-sysroot.cmake")
+        verstamp_debian_sysroot("${VERSTAMP_TARGET_TRIPLE}" "${VERSTAMP_SYSROOT}")
+    endif()
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+if(VERSTAMP_SYSROOT)
+    # The compiler searches the cross toolchain's own headers and start-up files before any system
+    # root's, so they are named instead: its headers by the search order it would use, each "="
+    # path in the system root; the start-up objects through -B, before its own.
+    execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpversion
+                    OUTPUT_VARIABLE gcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(triple "${VERSTAMP_TARGET_TRIPLE}")
+    set(CMAKE_SYSROOT "${VERSTAMP_SYSROOT}")
+    set(CMAKE_FIND_ROOT_PATH "${VERSTAMP_SYSROOT}")
+    set(CMAKE_CXX_FLAGS_INIT "-nostdinc")
+    foreach(folder /usr/include/c++/${gcc} /usr/include/${triple}/c++/${gcc}
+            /usr/include/c++/${gcc}/backward)
+        string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem =${folder}")
+    endforeach()
+    set(CMAKE_C_FLAGS_INIT "-nostdinc")
+    foreach(folder /usr/lib/gcc/${triple}/${gcc}/include /usr/include/${triple} /usr/include)
+        string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem =${folder}")
+        string(APPEND CMAKE_C_FLAGS_INIT " -isystem =${folder}")
+    endforeach()
+    # The flags are a shell's words: a folder's name is quoted, whatever it holds.
+    foreach(folder /usr/lib/gcc/${triple}/${gcc} /usr/lib/${triple})
+        string(REPLACE "'" "'\\''" quoted "${VERSTAMP_SYSROOT}${folder}/")
+        string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -B '${quoted}' -L=${folder}")
+    endforeach()
+else()
+    set(CMAKE_FIND_ROOT_PATH "/usr/${VERSTAMP_TARGET_TRIPLE}")
+endif()
 
-# CTest runs each program through this; CMake 3.25 reads it only from here. -L finds the loader
-# and the shared libraries of the test programs, which are not linked statically, in the sysroot.
-# Debian 13's qemu-user installs it by that name; Debian 12's qemu-user-static, and the
-# compatibility links of later ones, add "-static".
+# CTest runs each program through this; CMake 3.25 reads it only from here. Debian 13's qemu-user
+# installs it by that name; Debian 12's qemu-user-static, and the compatibility links of later
+# ones, add "-static".
 find_program(VERSTAMP_QEMU_PROGRAM NAMES "${VERSTAMP_QEMU}" "${VERSTAMP_QEMU}-static" REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${VERSTAMP_QEMU_PROGRAM};-L;${CMAKE_FIND_ROOT_PATH}")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${VERSTAMP_QEMU_PROGRAM}")
 if(VERSTAMP_QEMU_CPU)
     list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu "${VERSTAMP_QEMU_CPU}")
 endif()

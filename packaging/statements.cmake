@@ -1,7 +1,8 @@
 # The statements: what the packages say of verstamp, read from what its link made, at each link: the
 # linker's map of that very binary, the binary itself, and the Debian packages that installed each
-# file the linker took from outside the build. Nothing here comes from a flag or a list of
-# machines, so each build says what its own binary holds, loads and runs on.
+# file the linker took from outside the build, or from the system root that a build for another
+# machine unpacks them into. Nothing here comes from a flag or a list of machines, so each build
+# says what its own binary holds, loads and runs on.
 #   cmake -DCONFIGURED=.../configured.cmake -DBINARY=... -DMAP=... -DOUT=... -P statements.cmake
 # writes, in OUT, each file read back whole before it counts:
 #   THIRD-PARTY-NOTICES.txt  each component the program holds or loads, its version and licence;
@@ -69,7 +70,9 @@ endforeach()
 # line of the map's first section names is held: its code is in the program. An object loaded
 # whole is start-up code, which the C library and GCC put into every program and whose licences
 # let any program hold it without conditions. A shared library is loaded at run time. The map is
-# read as one text: its lines hold brackets, which would break a CMake list of them. It must be
+# read as one text: its lines hold brackets, which would break a CMake list of them; a path runs to
+# the line's end or to its member's bracket, blanks and all, since a cross build's system root is
+# in the build folder, which may have any name. It must be
 # GNU ld's, which is what the patterns below read; another linker's (lld's, gold's) would match
 # none of them.
 if(NOT EXISTS "${MAP}")
@@ -80,14 +83,21 @@ if(NOT map MATCHES "\nLinker script and memory map\n")
     fail("${MAP} is not a GNU ld link map; link with GNU ld (the compiler's default, no "
          "-fuse-ld=) to make packages")
 endif()
-string(REGEX MATCHALL "\n/[^\n( ]+\\.a\\(" members "${map}")
-string(REGEX MATCHALL "\nLOAD /[^\n ]+" loaded "${map}")
+string(REGEX MATCHALL "\n/[^\n(]+\\.a\\(" members "${map}")
+string(REGEX MATCHALL "\nLOAD /[^\n]+" loaded "${map}")
 set(held "")
 set(start_up "")
 set(shared "")
 foreach(match IN LISTS members loaded)
     string(REGEX REPLACE "^\n(LOAD )?(/[^\n(]+)\\(?$" "\\2" input "${match}")
+    # The system root of a build for another machine is in the build folder, but from outside it.
     string(FIND "${input}" "${BINARY_DIR}/" in_build)
+    if(SYSROOT)
+        string(FIND "${input}" "${SYSROOT}/" in_root)
+        if(in_root EQUAL 0)
+            set(in_build -1)
+        endif()
+    endif()
     # Link-time optimisation compiles the program's own code into temporary objects: one for
     # each partition, or one for the whole program with -flto-partition=none. The compiler has
     # removed them by now.
@@ -116,6 +126,26 @@ if(NOT held AND NOT shared)
     fail("${MAP} names no file from outside the build that the program holds or loads")
 endif()
 
+# A build for another machine links what Debian serves for it today, unpacked in SYSROOT with a
+# dpkg database of its own (cmake/debian-sysroot.cmake), which dpkg is asked instead of the
+# system's. A file from elsewhere is the cross toolchain's older copy, which linker flags of the
+# user's own, in place of the toolchain's, would have put in its place.
+set(dpkg_query dpkg-query)
+set(roots "")
+if(SYSROOT)
+    list(APPEND dpkg_query "--root=${SYSROOT}")
+    get_filename_component(real_root "${SYSROOT}" REALPATH)
+    set(roots "${SYSROOT}" "${real_root}")
+    foreach(input IN LISTS held start_up)
+        string(FIND "${input}" "${SYSROOT}/" in_root)
+        if(NOT in_root EQUAL 0)
+            fail("verstamp was linked with ${input}, not with the package Debian serves for the "
+                 "machine, in ${SYSROOT}: keep the toolchain's linker flags, which begin with "
+                 "-static -B")
+        endif()
+    endforeach()
+endif()
+
 # The package that installed a file, asked first of the file that a link leads to. dpkg knows a
 # file only by the name its package gave it, and with /usr merged that may be under /lib while the
 # linker found it under /usr/lib, or through "..": each spelling is asked.
@@ -124,6 +154,14 @@ function(owner_of input out)
     get_filename_component(real "${input}" REALPATH)
     set(names "")
     foreach(name "${real}" "${absolute}" "${input}")
+        foreach(root IN LISTS roots)
+            string(FIND "${name}" "${root}/" in_root)
+            if(in_root EQUAL 0)
+                string(LENGTH "${root}" length)
+                string(SUBSTRING "${name}" ${length} -1 name)
+                break()
+            endif()
+        endforeach()
         list(APPEND names "${name}")
         if(name MATCHES "^/usr(/.*)$")
             list(APPEND names "${CMAKE_MATCH_1}")
@@ -133,7 +171,7 @@ function(owner_of input out)
     endforeach()
     list(REMOVE_DUPLICATES names)
     foreach(name IN LISTS names)
-        execute_process(COMMAND dpkg-query --search "${name}" OUTPUT_VARIABLE owner
+        execute_process(COMMAND ${dpkg_query} --search "${name}" OUTPUT_VARIABLE owner
                         RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         if(NOT failed AND owner MATCHES "^([^:, ]+)(:([^:]+))?: ")
             set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
@@ -229,7 +267,7 @@ foreach(role held shared)
         set(name "${component_${at}_name}")
         set(origins "")
         foreach(package IN LISTS ${role}_packages_${at})
-            query(facts dpkg-query --show
+            query(facts ${dpkg_query} --show
                 "--showformat=\${Version}|\${source:Package}|\${source:Version}|\${Built-Using}"
                 "${package}")
             string(REPLACE "|" ";" facts "${facts}")
@@ -258,7 +296,7 @@ foreach(role held shared)
                 fill(notice "${component_${at}_source}")
                 string(APPEND source_notices "${notice}")
             endif()
-            get_filename_component(copyright_file "/usr/share/doc/${package}/copyright" REALPATH)
+            get_filename_component(copyright_file "${SYSROOT}/usr/share/doc/${package}/copyright" REALPATH)
             if(NOT EXISTS "${copyright_file}")
                 fail("${package} has no copyright file")
             endif()
