@@ -4,16 +4,26 @@
 #   staged   an empty folder to unpack into
 
 # The source package of the C library that a build links statically: glibc's, at the version that
-# LIBC_PACKAGE was built from (a -cross package says so in its Built-Using).
-libc_source() { # LIBC_PACKAGE
+# LIBC_PACKAGE was built from (a -cross package says so in its Built-Using). DPKG_QUERY is dpkg-query
+# with the build's system root, if it has one.
+libc_source() { # LIBC_PACKAGE DPKG_QUERY...
     local built_using
     case $1 in
     *-cross)
-        built_using=$(dpkg-query -W -f='${Built-Using}' "$1")
+        built_using=$("${@:2}" -W -f='${Built-Using}' "$1")
         grep -oE '(^|, )glibc \(= [^)]+\)' <<<"$built_using" | sed 's/^, //'
         ;;
-    *) dpkg-query -W -f='${source:Package} (= ${source:Version})' "$1" ;;
+    *) "${@:2}" -W -f='${source:Package} (= ${source:Version})' "$1" ;;
     esac
+}
+
+# The C library that Debian serves for ARCHITECTURE on this machine now, as glibc's source and
+# version, or nothing where apt knows no package of it.
+served_libc_source() { # ARCHITECTURE
+    apt-cache show --no-all-versions "libc6-dev:$1" 2>/dev/null | awk '
+        /^Source: / { source = $2; if (NF > 2) { version = $3; gsub(/[()]/, "", version) } }
+        /^Version: / { binary = $2 }
+        END { if (binary != "") printf "%s (= %s)\n", source, version ? version : binary }'
 }
 
 # The third-party notices that ship with a binary name exactly the components whose code the
@@ -71,22 +81,31 @@ elf_label() { # FILE
 }
 
 # A Linux build's packages, checked against facts read back from the build itself, never from a
-# list of machines nor as the build works them out: the C library its compiler links, the Debian
-# package and architecture that installed that, and the processor its configure found. What they
-# hold, for which machine, their checksums, and lintian with no error and no warning. (Listings are
+# list of machines nor as the build works them out: the C library that the linker's map of the
+# program names, the Debian package and architecture that installed that, and the processor its
+# configure found; and the C library that apt serves for that machine. What they hold, for which
+# machine, their checksums, and lintian with no error and no warning. (Listings are
 # read whole first: grep -q stopping early would break the pipe under pipefail.)
 check_linux_packages() { # BUILD_DIR
-    local dir=$1 program=$1/verstamp cxx crt1 owner architecture processor libc_package
+    local dir=$1 program=$1/verstamp crt1 name owner architecture processor libc_package sysroot
     local deb tgz folder listing file
-    local built_using want_source notices
-    local -a flags
-    cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake)
-    read -r -a flags <<<"$(cache "$dir" CMAKE_CXX_FLAGS) $(cache "$dir" CMAKE_EXE_LINKER_FLAGS)"
+    local built_using want_source served notices
+    local -a dpkg_query=(dpkg-query)
     processor=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeSystem.cmake)
-    crt1=$(realpath "$("$cxx" "${flags[@]}" -print-file-name=crt1.o)")
+    # The C library's start-up object, as the linker's map of the program names it: from the
+    # system, or from the system root of Debian's packages that a cross build unpacks, which has
+    # a dpkg database of its own.
+    crt1=$(sed -n 's|^LOAD \(/.*/crt1\.o\)$|\1|p' "$dir/verstamp.map")
+    [ -f "$crt1" ] || fail "$dir/verstamp.map names no start-up object crt1.o"
+    name=$(realpath "$crt1")
+    sysroot=$(configured "$dir" SYSROOT)
+    if [ -n "$sysroot" ] && [ "${crt1#"$sysroot"/}" != "$crt1" ]; then
+        dpkg_query+=("--root=$sysroot")
+        name=/${crt1#"$sysroot"/}
+    fi
     # The package that installed the C library, and the architecture dpkg installed it for
     # (libc6-dev:amd64), or that Debian names its cross package by (libc6-dev-armhf-cross).
-    owner=$(dpkg-query --search "$crt1" | head -n 1)
+    owner=$("${dpkg_query[@]}" --search "$name" | head -n 1)
     owner=${owner%%: *}
     libc_package=${owner%%:*}
     case $owner in
@@ -123,10 +142,19 @@ check_linux_packages() { # BUILD_DIR
     # linked, and so do the notices' instructions for getting it.
     [ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb has a Depends"
     built_using=$(dpkg-deb -f "$deb" Built-Using)
-    want_source=$(libc_source "$libc_package")
+    want_source=$(libc_source "$libc_package" "${dpkg_query[@]}")
     [ -n "$want_source" ] || fail "no glibc source found for $libc_package"
     [ "$built_using" = "$want_source" ] ||
         fail "$deb: Built-Using '$built_using', not '$want_source'"
+    # It is the C library that Debian serves for the machine now. Only where apt knows none for it
+    # (riscv64 on Debian 12) is it the cross toolchain's, and only where the preset says so.
+    served=$(served_libc_source "$architecture")
+    if [ -n "$served" ]; then
+        [ "$want_source" = "$served" ] ||
+            fail "$deb holds $want_source, and Debian serves $architecture $served"
+    elif [ "$(cache "$dir" VERSTAMP_UNPUBLISHED_ON)" != "$(. /etc/os-release && echo "$ID-$VERSION_ID")" ]; then
+        fail "$deb holds $want_source, and apt knows no C library for $architecture"
+    fi
     listing=$(tar -tzf "$tgz")
     for file in bin/verstamp share/man/man1/verstamp.1.gz share/doc/verstamp/LICENSE \
         share/doc/verstamp/THIRD-PARTY-NOTICES.txt; do

@@ -27,13 +27,18 @@ components() {
 }
 
 # readme_machines: the README's table of machines, a row a line: the preset, what the row says of
-# the tests, and the packages it names besides the install line, separated by tabs.
+# the tests, the packages it names besides the install line, and the Debian architecture that apt
+# must know for it, separated by tabs.
 readme_machines() {
-    sed -n 's/^| [^|]* | [^|]* | \([^|]*\) | `\([^`]*\)`\(: `\([^`]*\)`\)\? |$/\2\t\1\t\4/p' README.md
+    sed -n 's/^| [^|]* | [^|]* | \([^|]*\) | `\([^`]*\)`\(: `\([^`]*\)`\)\?\(; architecture `\([^`]*\)`\)\? |$/\2\t\1\t\4\t\6/p' README.md
 }
 # needs PRESET: the packages that the README's row for PRESET names.
 needs() {
     readme_machines | awk -F'\t' -v preset="$1" '$1 == preset { print $3 }'
+}
+# architecture PRESET: the architecture that the README's row for PRESET has apt know, if any.
+architecture() {
+    readme_machines | awk -F'\t' -v preset="$1" '$1 == preset { print $4 }'
 }
 
 # readme_lines: the README's lines that a new user runs first: install_line, the first line of its
