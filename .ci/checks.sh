@@ -26,6 +26,69 @@ served_libc_source() { # ARCHITECTURE
         END { if (binary != "") printf "%s (= %s)\n", source, version ? version : binary }'
 }
 
+# held_sources NOTICES: the sources that the notices' listing of what the program holds names for
+# each component, a line each: NAME, SOURCE and VERSION, tab-separated. Each is read from
+# "(Debian source package SOURCE VERSION)", or from the ", built from glibc VERSION" after a -cross
+# package's.
+held_sources() {
+    awk '/libraries of the system it runs on/ { exit }
+        /^- / { name = substr($0, 3); next }
+        name != "" && /^  from: / {
+            line = $0
+            while (match(line, /\(Debian source package [^ ]+ [^)]+\)(, built from glibc [^ ,]+)?/)) {
+                origin = substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH)
+                if (origin ~ /built from glibc/) { sub(/.*built from /, "", origin) }
+                else { sub(/^\(Debian source package /, "", origin); sub(/\)$/, "", origin) }
+                split(origin, part, " "); print name "\t" part[1] "\t" part[2]
+            }
+        }
+        { name = "" }' <(tr -d '\r' <"$1")
+}
+
+# The SBOM that a package ships says what the notices beside it say, both ways: a component for
+# each Debian source package of what the program holds, at the version the notices name, under the
+# licences that packaging/components.tsv gives what it holds, with the package URL of that source
+# package on this system; and the hashes of the program as shipped. A .deb's Built-Using names
+# exactly those sources whose components' rows name a source notice. And CycloneDX's own validator
+# passes it, strictly (.ci/sbom, which npm ci installs from its lockfile).
+check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES [BUILT_USING]
+    local listing alg sum got want id version_id distro="" held
+    listing=$(node .ci/sbom/check.mjs "$1") || fail "$1 is not a valid CycloneDX 1.6 document"
+    for alg in 256 512; do
+        sum=$("sha${alg}sum" <"$2" | cut -d' ' -f1)
+        grep -qxF "hash	SHA-$alg	$sum" <<<"$listing" || fail "$1 does not give $2's SHA-$alg, $sum"
+    done
+    read -r id version_id <<<"$(. /etc/os-release && echo "$ID ${VERSION_ID:-}")"
+    [ -z "$version_id" ] || distro="&distro=$id-$version_id"
+    held=$(held_sources "$3")
+    [ -n "$held" ] || fail "$3 names no source of what the program holds"
+    # Each side a line for each source, its licences in one order.
+    local canonical='BEGIN { FS = OFS = "\t" }
+        { n = split($3, parts, / AND /)
+          for (i = 2; i <= n; i++) {
+              v = parts[i]; for (j = i - 1; j > 0 && parts[j] > v; j--) parts[j + 1] = parts[j]
+              parts[j + 1] = v }
+          $3 = parts[1]
+          for (i = 2; i <= n; i++) if (parts[i] != parts[i - 1]) $3 = $3 " AND " parts[i]
+          print }'
+    got=$(sed -n 's/^component\t//p' <<<"$listing" | awk "$canonical" | LC_ALL=C sort)
+    want=$(components | awk -F'\t' -v id="$id" -v distro="$distro" '
+        FNR == NR { spdx[$1] = $11; next }
+        { version[$2] = $3; licences[$2] = licences[$2] (licences[$2] == "" ? "" : " AND ") spdx[$1] }
+        END { for (source in version) {
+            encoded = version[source]; gsub(/:/, "%3A", encoded); gsub(/\+/, "%2B", encoded)
+            print source "\t" version[source] "\t" licences[source] "\tpkg:deb/" id "/" source "@" \
+                encoded "?arch=source" distro } }' - <(echo "$held") | awk "$canonical" | LC_ALL=C sort)
+    [ -n "$want" ] && [ "$got" = "$want" ] ||
+        fail "$(printf '%s names:\n%s\nbut %s says:\n%s' "$1" "$got" "$3" "$want")"
+    [ $# -eq 4 ] || return 0
+    want=$(components | awk -F'\t' 'FNR == NR { if ($5 != "-") kept[$1] = 1; next }
+        kept[$1] { print $2 " (= " $3 ")" }' - <(echo "$held") | LC_ALL=C sort -u)
+    got=$(sed 's/, /\n/g' <<<"$4" | LC_ALL=C sort)
+    [ "$got" = "$want" ] ||
+        fail "$1: the .deb's Built-Using is '$4', and the sources under a source notice are '$want'"
+}
+
 # The third-party notices that ship with a binary name exactly the components whose code the
 # binary shows, none missing and none besides, each told by its marker in packaging/components.tsv:
 # a string that only that component's code holds, in the binary as shipped, or a symbol it defines,
@@ -133,7 +196,8 @@ check_linux_packages() { # BUILD_DIR
         fail "$program: $(file -b "$program")"
     listing=$(dpkg-deb -c "$deb")
     for file in bin/verstamp share/man/man1/verstamp.1.gz share/doc/verstamp/copyright \
-        share/doc/verstamp/changelog.gz share/lintian/overrides/verstamp; do
+        share/doc/verstamp/changelog.gz share/doc/verstamp/verstamp.cdx.json \
+        share/lintian/overrides/verstamp; do
         grep -q " ./usr/$file\$" <<<"$listing" || fail "$deb lacks /usr/$file"
     done
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||
@@ -157,13 +221,20 @@ check_linux_packages() { # BUILD_DIR
     fi
     listing=$(tar -tzf "$tgz")
     for file in bin/verstamp share/man/man1/verstamp.1.gz share/doc/verstamp/LICENSE \
-        share/doc/verstamp/THIRD-PARTY-NOTICES.txt; do
+        share/doc/verstamp/THIRD-PARTY-NOTICES.txt share/doc/verstamp/verstamp.cdx.json; do
         grep -q "^$folder/$file\$" <<<"$listing" || fail "$tgz lacks $file"
     done
     tar -xzf "$tgz" -C "$staged"
     check_stripped "$staged/$folder/bin/verstamp"
     notices="$staged/$folder/share/doc/verstamp/THIRD-PARTY-NOTICES.txt"
     check_notices "$notices" "$staged/$folder/bin/verstamp" "$program" "$(cache "$dir" CMAKE_NM)"
+    # Each package's SBOM, against the notices and the program it ships, and the .deb's against
+    # its Built-Using too.
+    check_sbom "$staged/$folder/share/doc/verstamp/verstamp.cdx.json" "$staged/$folder/bin/verstamp" \
+        "$notices"
+    dpkg-deb -x "$deb" "$staged/deb-$architecture"
+    check_sbom "$staged/deb-$architecture/usr/share/doc/verstamp/verstamp.cdx.json" \
+        "$staged/deb-$architecture/usr/bin/verstamp" "$notices" "$built_using"
     # The C library's exact source, at the place that keeps every version Debian published.
     local snapshot
     snapshot=$(sed 's|^\([^ ]*\) (= \(.*\))$|https://snapshot.debian.org/package/\1/\2/|; s/+/%2B/g' \
@@ -253,14 +324,14 @@ check_processor_rows() { # PRESET...
     done
 }
 
-# The Windows build's ZIP: exactly the four files the README promises, in one folder, the text
-# files with Windows line ends, and notices that name what verstamp.exe holds.
+# The Windows build's ZIP: exactly the five files the README promises, in one folder, the text
+# files with Windows line ends, and notices and an SBOM that name what verstamp.exe holds.
 check_windows_zip() { # BUILD_DIR
     local zip="$1/verstamp-${version}-win64.zip" folder="verstamp-${version}-win64" listing text
     (cd "$1" && sha256sum --check --strict ./*.sha256)
     listing=$(unzip -Z1 "$zip" | sort)
     [ "$listing" = "$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.md" \
-        "$folder/THIRD-PARTY-NOTICES.txt" "$folder/verstamp.exe")" ] ||
+        "$folder/THIRD-PARTY-NOTICES.txt" "$folder/verstamp.cdx.json" "$folder/verstamp.exe")" ] ||
         fail "$(printf '%s holds:\n%s\n' "$zip" "$listing")"
     unzip -q "$zip" -d "$staged"
     local header
@@ -280,6 +351,8 @@ check_windows_zip() { # BUILD_DIR
     done
     check_notices "$staged/$folder/THIRD-PARTY-NOTICES.txt" "$staged/$folder/verstamp.exe" \
         "$1/verstamp.exe" x86_64-w64-mingw32-nm
+    check_sbom "$staged/$folder/verstamp.cdx.json" "$staged/$folder/verstamp.exe" \
+        "$staged/$folder/THIRD-PARTY-NOTICES.txt"
     grep -qF 'MIT licence (LICENSE.txt)' "$staged/$folder/THIRD-PARTY-NOTICES.txt" ||
         fail "$zip: its notices do not name LICENSE.txt"
 }

@@ -54,6 +54,46 @@ function(ship_stripped program)
     endif()
 endfunction()
 
+# The package's SBOM, in CycloneDX's JSON, at TO: the program as the package ships it, with its
+# hashes and licence, and the components that the statements found it holds. The same package of
+# the same program is the same document: dated at the epoch (string(TIMESTAMP) reads
+# SOURCE_DATE_EPOCH), its serial number a UUID named by the package and the program's SHA-256, its
+# keys in the order CMake's JSON writes them, sorted.
+function(write_sbom program to)
+    file(SHA256 "${program}" sha256)
+    file(SHA512 "${program}" sha512)
+    # RFC 4122's namespace for names that are URLs.
+    string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${sha256}"
+           TYPE SHA1)
+    string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
+    file(READ "${STATEMENTS_DIR}/sbom-components.json" components)
+    string(CONFIGURE [=[{
+  "$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json",
+  "bomFormat": "CycloneDX",
+  "specVersion": "1.6",
+  "serialNumber": "urn:uuid:@serial@",
+  "version": 1,
+  "metadata": {
+    "timestamp": "@timestamp@",
+    "component": {
+      "type": "application",
+      "bom-ref": "verstamp",
+      "name": "verstamp",
+      "version": "@VERSION@",
+      "hashes": [
+        {"alg": "SHA-256", "content": "@sha256@"},
+        {"alg": "SHA-512", "content": "@sha512@"}
+      ],
+      "licenses": [{"license": {"id": "@LICENCE@"}}],
+      "components": []
+    }
+  },
+  "compositions": [{"aggregate": "incomplete", "assemblies": ["verstamp"]}]
+}]=] document @ONLY)
+    string(JSON document SET "${document}" metadata component components "${components}")
+    write_checked("${to}" "${document}\n")
+endfunction()
+
 foreach(name IN LISTS PACKAGES)
     # A package is of the kind its name ends with, so that no name can go with another kind.
     if(name MATCHES "\\.deb$")
@@ -77,6 +117,7 @@ foreach(name IN LISTS PACKAGES)
     set(install "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${prefix}" --component)
     run("installing the program" COMMAND ${install} tool OUTPUT_QUIET)
     ship_stripped("${prefix}/${PROGRAM}")
+    write_sbom("${prefix}/${PROGRAM}" "${doc}/verstamp.cdx.json")
     if(kind STREQUAL "DEB")
         # The .deb carries its licences in its copyright file, and its control file says the rest.
         place("${STATEMENTS_DIR}/copyright" "${doc}/copyright")

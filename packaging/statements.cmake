@@ -10,6 +10,9 @@
 #                            from and the texts of the licences it is under
 #   program.sha256           the SHA-256 of the program they were read from, as linked: packing
 #                            ships that program, and no other, with them
+#   sbom-components.json     the components of the SBOM that packing writes into each package, in
+#                            CycloneDX's JSON: one for each Debian source package of what the
+#                            program holds
 # and, for a Linux program that loads nothing, the one kind that is packed:
 #   copyright                the Debian copyright file, with a paragraph for what the program holds
 #                            of other components
@@ -50,7 +53,7 @@ endfunction()
 # component_<row>_<field>, rows counted from 1 (a list of them is never CMake's false "0"), in the
 # table's order.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/components.tsv" rows REGEX "^[^#]")
-set(fields name licence debian holder source texts paragraph excerpt marker pattern)
+set(fields name licence debian holder source texts paragraph excerpt marker pattern spdx)
 list(LENGTH fields field_count)
 set(components "")
 foreach(row IN LISTS rows)
@@ -256,6 +259,7 @@ endfunction()
 # package's copyright file, and the texts of its licences; the first copyright file of a component
 # is also where its excerpt is read from.
 set(licences "${LICENCE}")
+set(sbom_sources "")
 set(built_using "")
 set(source_notices "")
 set(copyright_files "")
@@ -287,6 +291,15 @@ foreach(role held shared)
             if(role STREQUAL "shared")
                 continue()
             endif()
+            # The SBOM names each source package once, with every binary package that brought it
+            # and the licences of the components it holds.
+            if(NOT source IN_LIST sbom_sources)
+                list(APPEND sbom_sources "${source}")
+                set(sbom_version_${source} "${source_version}")
+            endif()
+            list(APPEND sbom_names_${source} "${name}")
+            list(APPEND sbom_licences_${source} "${component_${at}_spdx}")
+            list(APPEND sbom_binaries_${source} "${package} ${version}")
             set(kept "${source} (= ${source_version})")
             if(NOT component_${at}_source STREQUAL "-" AND NOT kept IN_LIST built_using)
                 list(APPEND built_using "${kept}")
@@ -358,6 +371,65 @@ if(WINDOWS)
     string(REPLACE "\n" "\r\n" notices "${notices}")
 endif()
 state(THIRD-PARTY-NOTICES.txt "${notices}")
+
+# The components of the SBOM that packing puts into each package beside the hashes of the program
+# it ships: one for each Debian source package of what the program holds, named, versioned and
+# given the package URL of that source package, which Debian's security tracker files its
+# vulnerabilities under, on the system that built it (its distro, where it has a version).
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/os-release.cmake")
+verstamp_os_release(os_id os_version_id)
+# A JSON text of TEXT, and a member of the JSON object in OBJECT set to the text VALUE.
+function(json_text out text)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+function(set_text object member value)
+    json_text(value "${value}")
+    string(JSON ${object} SET "${${object}}" ${member} "${value}")
+    set(${object} "${${object}}" PARENT_SCOPE)
+endfunction()
+set(sbom_components "[]")
+list(SORT sbom_sources)
+foreach(source IN LISTS sbom_sources)
+    set(version "${sbom_version_${source}}")
+    # A package URL spells the : and + of a Debian version as %3A and %2B.
+    string(REPLACE ":" "%3A" purl_version "${version}")
+    string(REPLACE "+" "%2B" purl_version "${purl_version}")
+    set(purl "pkg:deb/${os_id}/${source}@${purl_version}?arch=source")
+    if(NOT os_version_id STREQUAL "")
+        string(APPEND purl "&distro=${os_id}-${os_version_id}")
+    endif()
+    foreach(list names licences binaries)
+        list(REMOVE_DUPLICATES sbom_${list}_${source})
+    endforeach()
+    list(JOIN sbom_names_${source} " and " names)
+    list(JOIN sbom_licences_${source} " AND " expression)
+    set(component "{}")
+    set_text(component type library)
+    set_text(component bom-ref "${purl}")
+    set_text(component name "${source}")
+    set_text(component version "${version}")
+    set_text(component description "${names}")
+    set_text(component purl "${purl}")
+    string(JSON component SET "${component}" licenses "[{}]")
+    set_text(component "licenses;0;expression" "${expression}")
+    # Properties: the binary packages it came in, and that the program holds it, linked statically.
+    string(JSON component SET "${component}" properties "[]")
+    set(at 0)
+    foreach(binary IN LISTS sbom_binaries_${source})
+        string(JSON component SET "${component}" properties ${at} "{}")
+        set_text(component "properties;${at};name" "verstamp:debian-binary-package")
+        set_text(component "properties;${at};value" "${binary}")
+        math(EXPR at "${at} + 1")
+    endforeach()
+    string(JSON component SET "${component}" properties ${at} "{}")
+    set_text(component "properties;${at};name" "verstamp:linkage")
+    set_text(component "properties;${at};value" "static")
+    string(JSON at LENGTH "${sbom_components}")
+    string(JSON sbom_components SET "${sbom_components}" ${at} "${component}")
+endforeach()
+state(sbom-components.json "${sbom_components}\n")
 
 # Which program all of this was read from, so that packing ships that one and no other.
 file(SHA256 "${BINARY}" program_sum)
