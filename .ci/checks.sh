@@ -20,7 +20,7 @@ libc_source() { # LIBC_PACKAGE DPKG_QUERY...
 # The C library that Debian serves for ARCHITECTURE on this machine now, as glibc's source and
 # version, or nothing where apt knows no package of it.
 served_libc_source() { # ARCHITECTURE
-    apt-cache show --no-all-versions "libc6-dev:$1" 2>/dev/null | awk '
+    { apt-cache show --no-all-versions "libc6-dev:$1" 2>/dev/null || true; } | awk '
         /^Source: / { source = $2; if (NF > 2) { version = $3; gsub(/[()]/, "", version) } }
         /^Version: / { binary = $2 }
         END { if (binary != "") printf "%s (= %s)\n", source, version ? version : binary }'
