@@ -38,24 +38,35 @@ function(verstamp_debian_sysroot triple root)
         message(FATAL_ERROR "No Debian architecture or GCC version for ${triple} "
                             "(\"${architecture}\", \"${gcc}\"): install dpkg-dev and ${triple}-g++")
     endif()
-    set(packages libc6-dev linux-libc-dev libgcc-${gcc}-dev libstdc++-${gcc}-dev gcc-${gcc}-base)
-    list(TRANSFORM packages APPEND ":${architecture}")
-    # One question to apt for them all: it reads every index again for each.
-    execute_process(COMMAND apt-cache show --no-all-versions ${packages}
-                    OUTPUT_VARIABLE shown ERROR_QUIET)
+    # Each package as the machine's own, or else as one for every machine (Architecture: all, as
+    # Debian 13's linux-libc-dev is), which apt names by :all only. One question to apt for each
+    # kind: it reads every index again for each.
+    set(missing libc6-dev linux-libc-dev libgcc-${gcc}-dev libstdc++-${gcc}-dev gcc-${gcc}-base)
     set(wanted "")
-    foreach(package IN LISTS packages)
-        # A package's name may hold + and ., which a regular expression escapes.
-        string(REGEX REPLACE ":.*" "" name "${package}")
-        string(REGEX REPLACE "([+.])" "\\\\\\1" name "${name}")
-        if(NOT shown MATCHES "(^|\n)Package: ${name}\n([^\n]+\n)*Version: ([^\n]+)")
-            message(FATAL_ERROR "apt knows no ${package}. A build for ${architecture} links the "
-                "C library and GCC runtime that Debian serves for that machine, not the cross "
-                "toolchain's older copy, and apt must know that machine's packages first. As "
-                "root: dpkg --add-architecture ${architecture} && apt-get update")
+    foreach(qualifier "${architecture}" all)
+        if(NOT missing)
+            break()
         endif()
-        list(APPEND wanted "${package}=${CMAKE_MATCH_3}")
+        set(asked "${missing}")
+        list(TRANSFORM asked APPEND ":${qualifier}")
+        execute_process(COMMAND apt-cache show --no-all-versions ${asked}
+                        OUTPUT_VARIABLE shown ERROR_QUIET)
+        foreach(package IN LISTS missing)
+            # A package's name may hold + and ., which a regular expression escapes.
+            string(REGEX REPLACE "([+.])" "\\\\\\1" name "${package}")
+            if(shown MATCHES "(^|\n)Package: ${name}\n([^\n]+\n)*Version: ([^\n]+)\n([^\n]+\n)*Architecture: ${qualifier}\n")
+                list(APPEND wanted "${package}:${qualifier}=${CMAKE_MATCH_3}")
+                list(REMOVE_ITEM missing "${package}")
+            endif()
+        endforeach()
     endforeach()
+    if(missing)
+        list(GET missing 0 package)
+        message(FATAL_ERROR "apt knows no ${package}:${architecture}. A build for ${architecture} "
+            "links the C library and GCC runtime that Debian serves for that machine, not the "
+            "cross toolchain's older copy, and apt must know that machine's packages first. As "
+            "root: dpkg --add-architecture ${architecture} && apt-get update")
+    endif()
     list(SORT wanted)
 
     set(show dpkg-query "--root=${root}" --show "--showformat=\${Package}:\${Architecture}=\${Version} \${db:Status-Status}\\n")
