@@ -76,6 +76,10 @@ if(VERSTAMP_SYSROOT)
         string(REPLACE "'" "'\\''" quoted "${VERSTAMP_SYSROOT}${folder}/")
         string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -B '${quoted}' -L=${folder}")
     endforeach()
+    # CMake 3.27 and later have GNU ld list what it read, for Make and Ninja to relink on a change,
+    # and ld writes those paths unescaped: the system root's, in a build folder named with blanks,
+    # would break the build's rules. Its files change only at configure, which relinks anyway.
+    set(CMAKE_LINK_DEPENDS_USE_LINKER OFF)
 else()
     set(CMAKE_FIND_ROOT_PATH "/usr/${VERSTAMP_TARGET_TRIPLE}")
 endif()
