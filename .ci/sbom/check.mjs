@@ -8,13 +8,19 @@ import * as CDX from '@cyclonedx/cyclonedx-library'
 
 const file = process.argv[2]
 const text = readFileSync(file, 'utf8')
-const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot6)
+const validator = new CDX.Validation.JsonStrictValidator('1.6')
 const errors = await validator.validate(text)
 if (errors !== null) {
   console.error(`${file} is no valid CycloneDX 1.6 document: ${JSON.stringify(errors, null, 2)}`)
   process.exit(1)
 }
-const subject = JSON.parse(text).metadata.component
+const bom = JSON.parse(text)
+// The schema takes any specVersion; this document must be the version it was checked against.
+if (bom.specVersion !== '1.6') {
+  console.error(`${file} is no valid CycloneDX 1.6 document: its specVersion is ${bom.specVersion}`)
+  process.exit(1)
+}
+const subject = bom.metadata.component
 for (const hash of subject.hashes) {
   console.log(['hash', hash.alg, hash.content].join('\t'))
 }
