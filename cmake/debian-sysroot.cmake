@@ -12,8 +12,10 @@
 # one that has (it can't enter ROOT to run it). apt must know the machine's packages, which takes
 # root once: dpkg --add-architecture ARCH && apt-get update.
 #
-# verstamp_debian_sysroot(TRIPLE ROOT) leaves ROOT holding the packages at the versions apt serves
-# now, unpacked again only when one of them has changed; a step that fails leaves no ROOT.
+# verstamp_debian_sysroot(TRIPLE GCC ROOT), GCC being the cross compiler's version (12), leaves
+# ROOT holding the packages at the versions apt serves now, unpacked again only when one of them
+# has changed; a step that fails leaves no ROOT.
+
 # One step of the unpacking, in ROOT.debs, by verstamp_debian_sysroot: a failure takes the folders
 # with it and says what failed.
 function(unpack_step)
@@ -27,13 +29,10 @@ function(unpack_step)
     endif()
 endfunction()
 
-function(verstamp_debian_sysroot triple root)
-    # The machine as Debian names it (arm64), and the version of the cross compiler's GCC (12),
-    # whose runtime packages are named by it.
+function(verstamp_debian_sysroot triple gcc root)
+    # The machine as Debian names it (arm64); GCC's runtime packages are named by its version.
     execute_process(COMMAND dpkg-architecture -f -t "${triple}" -q DEB_HOST_ARCH
                     OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    execute_process(COMMAND "${triple}-gcc" -dumpversion
-                    OUTPUT_VARIABLE gcc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     if(NOT architecture MATCHES "^[a-z0-9-]+$" OR NOT gcc MATCHES "^[0-9]+$")
         message(FATAL_ERROR "No Debian architecture or GCC version for ${triple} "
                             "(\"${architecture}\", \"${gcc}\"): install dpkg-dev and ${triple}-g++")

@@ -32,9 +32,12 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # What a program holds of the C library and GCC's runtime, and the headers it is compiled with,
 # come from the packages Debian serves for the machine (cmake/debian-sysroot.cmake), unpacked once
-# by the top-level configure; the checks that CMake compiles on the side reuse them.
+# by the top-level configure, at the first of the two reads it makes of this file; the checks that
+# CMake compiles on the side reuse them.
+execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpversion
+                OUTPUT_VARIABLE gcc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
-if(NOT in_try_compile)
+if(NOT in_try_compile AND NOT DEFINED VERSTAMP_SYSROOT)
     set(VERSTAMP_SYSROOT "${CMAKE_BINARY_DIR}/sysroot")
     include("${CMAKE_CURRENT_LIST_DIR}/os-release.cmake")
     verstamp_os_release(id version_id)
@@ -45,7 +48,7 @@ if(NOT in_try_compile)
         set(VERSTAMP_SYSROOT "")
     else()
         include("${CMAKE_CURRENT_LIST_DIR}/debian-sysroot.cmake")
-        verstamp_debian_sysroot("${VERSTAMP_TARGET_TRIPLE}" "${VERSTAMP_SYSROOT}")
+        verstamp_debian_sysroot("${VERSTAMP_TARGET_TRIPLE}" "${gcc}" "${VERSTAMP_SYSROOT}")
     endif()
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -56,8 +59,6 @@ if(VERSTAMP_SYSROOT)
     # The compiler searches the cross toolchain's own headers and start-up files before any system
     # root's, so they are named instead: its headers by the search order it would use, each "="
     # path in the system root; the start-up objects through -B, before its own.
-    execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpversion
-                    OUTPUT_VARIABLE gcc OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(triple "${VERSTAMP_TARGET_TRIPLE}")
     set(CMAKE_SYSROOT "${VERSTAMP_SYSROOT}")
     set(CMAKE_FIND_ROOT_PATH "${VERSTAMP_SYSROOT}")
