@@ -7,17 +7,16 @@
 # holds the staged files, each name and every byte (diff -r, which does not compare modes: those
 # are set on the staging before packing); only then are both moved into place.
 
-# cpack runs its scripts with no policy set. What configure found is read already
+# cpack runs its scripts with no policy set. There, what configure found is read already
 # (cpack-config.cmake).
 cmake_policy(VERSION 3.25)
-set(out "${CPACK_VERSTAMP_OUTPUT}")
-set(work "${CPACK_TOPLEVEL_DIRECTORY}/verstamp")
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-# CMake's archive code, which reads the ZIP back, spells file names through the locale, and the
-# POSIX locale has no letter outside ASCII, which a build folder's name may hold.
-set(ENV{LC_ALL} C.UTF-8)
-
 include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
+if(CMAKE_SCRIPT_MODE_FILE)
+    include("${CONFIGURED}")
+else()
+    set(out "${CPACK_VERSTAMP_OUTPUT}")
+    set(work "${CPACK_TOPLEVEL_DIRECTORY}/verstamp")
+endif()
 # A failure leaves none of the build's packages: not the one being made, not one of an earlier run
 # that would pass for this build's, nor a checksum of either.
 set(failure_prefix "No package: ")
@@ -25,6 +24,22 @@ set(failure_leaves "${work}")
 foreach(name IN LISTS PACKAGES)
     list(APPEND failure_leaves "${out}/${name}" "${out}/${name}.sha256")
 endforeach()
+# cpack runs this script as a project's code, where an error that a command reports itself
+# (file(WRITE) on a full disk) does not stop it, and packing would go on to move packages into
+# place. So it packs in a script of its own, which any error stops.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    execute_process(COMMAND "${CMAKE_COMMAND}" "-DCONFIGURED=${CPACK_VERSTAMP_CONFIGURED}"
+                            "-Dout=${out}" "-Dwork=${work}" -P "${CMAKE_CURRENT_LIST_FILE}"
+                    RESULT_VARIABLE failed)
+    if(failed)
+        fail("packing stopped (${failed}), as said above")
+    endif()
+    return()
+endif()
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+# CMake's archive code, which reads the ZIP back, spells file names through the locale, and the
+# POSIX locale has no letter outside ASCII, which a build folder's name may hold.
+set(ENV{LC_ALL} C.UTF-8)
 
 # The build as it stands, the statements of its last link among it: cpack packs what is built.
 run("building ${BINARY_DIR}" COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}")
