@@ -3,18 +3,45 @@
 #   version  the release's version
 #   staged   an empty folder to unpack into
 
-# The source package of the C library that a build links statically: glibc's, at the version that
-# LIBC_PACKAGE was built from (a -cross package says so in its Built-Using). DPKG_QUERY is dpkg-query
-# with the build's system root, if it has one.
-libc_source() { # LIBC_PACKAGE DPKG_QUERY...
-    local built_using
-    case $1 in
-    *-cross)
-        built_using=$("${@:2}" -W -f='${Built-Using}' "$1")
-        grep -oE '(^|, )glibc \(= [^)]+\)' <<<"$built_using" | sed 's/^, //'
-        ;;
-    *) "${@:2}" -W -f='${source:Package} (= ${source:Version})' "$1" ;;
-    esac
+# These checks read the facts they expect on their own, from the link map, dpkg, apt and
+# /etc/os-release, never from what the build's statements wrote: a check that took them from there
+# could not fail when the statements are wrong. Where a reading is the build's too, it stays
+# written here again on purpose.
+
+# A Debian version as a package URL spells it: its + and : as %2B and %3A.
+url_encoded() { # VERSION
+    local version=${1//+/%2B}
+    echo "${version//:/%3A}"
+}
+
+# The Debian source packages whose code the program that BUILD_DIR linked holds, with their
+# versions, "SOURCE<tab>VERSION" a line: each archive and start-up object that its link map names
+# from outside the build's own objects, the package that installed it (in the build's system root,
+# with its dpkg database, where it came from there), and that package's source; a cross toolchain's
+# package, versioned VERSIONcrossN, holds the code of the source its Built-Using names at VERSION.
+linked_sources() { # BUILD_DIR
+    local dir=$1 sysroot file name owner package version source built_using entry
+    local -a dpkg_query
+    sysroot=$(configured "$dir" SYSROOT)
+    sed -n 's|^\(/[^(]*\.a\)(.*|\1|p; s|^LOAD \(/.*\.o\)$|\1|p' "$dir/verstamp.map" | sort -u |
+        while IFS= read -r file; do
+            name=$(realpath "$file") dpkg_query=(dpkg-query)
+            if [ -n "$sysroot" ] && [ "${name#"$sysroot"/}" != "$name" ]; then
+                name=/${name#"$sysroot"/} dpkg_query+=("--root=$sysroot")
+            fi
+            owner=$("${dpkg_query[@]}" --search "$name" 2>/dev/null ||
+                "${dpkg_query[@]}" --search "${name#/usr}" 2>/dev/null) ||
+                fail "$dir/verstamp.map names $file, which no Debian package installed"
+            package=${owner%%: *}
+            IFS=$'\t' read -r version source built_using < <("${dpkg_query[@]}" --show \
+                --showformat='${Version}\t${source:Package} ${source:Version}\t${Built-Using}\n' "$package")
+            if [[ $version =~ ^(.+)cross[0-9]+$ ]]; then
+                entry=$(tr ',' '\n' <<<"$built_using" | grep -F "(= ${BASH_REMATCH[1]})" | head -n 1)
+                [ -n "$entry" ] || fail "$package $version names no source at ${BASH_REMATCH[1]} in its Built-Using"
+                source=$(sed -E 's/^ *([^ ]+) \(= (.*)\)$/\1 \2/' <<<"$entry")
+            fi
+            printf '%s\t%s\n' "${source% *}" "${source#* }"
+        done | LC_ALL=C sort -u
 }
 
 # The C library that Debian serves for ARCHITECTURE on this machine now, as glibc's source and
@@ -26,43 +53,48 @@ served_libc_source() { # ARCHITECTURE
         END { if (binary != "") printf "%s (= %s)\n", source, version ? version : binary }'
 }
 
-# held_sources NOTICES: the sources that the notices' listing of what the program holds names for
-# each component, a line each: NAME, SOURCE and VERSION, tab-separated. Each is read from
-# "(Debian source package SOURCE VERSION)", or from the ", built from glibc VERSION" after a -cross
-# package's.
-held_sources() {
-    awk '/libraries of the system it runs on/ { exit }
+# held_listing NOTICES: the notices' listing of what the program holds, a line for each component:
+# its NAME, and the "from:" line that names the packages it came from, tab-separated.
+held_listing() {
+    tr -d '\r' <"$1" | awk '/libraries of the system it runs on/ { exit }
         /^- / { name = substr($0, 3); next }
-        name != "" && /^  from: / {
-            line = $0
-            while (match(line, /\(Debian source package [^ ]+ [^)]+\)(, built from glibc [^ ,]+)?/)) {
-                origin = substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH)
-                if (origin ~ /built from glibc/) { sub(/.*built from /, "", origin) }
-                else { sub(/^\(Debian source package /, "", origin); sub(/\)$/, "", origin) }
-                split(origin, part, " "); print name "\t" part[1] "\t" part[2]
-            }
-        }
-        { name = "" }' <(tr -d '\r' <"$1")
+        name != "" && /^  from: / { print name "\t" $0 }
+        { name = "" }'
+}
+# held_sources NOTICES: the source each component the notices list was built from, a line each:
+# NAME and SOURCE, tab-separated, read from "(Debian source package SOURCE VERSION)" or from the
+# ", built from SOURCE VERSION" after it.
+held_sources() {
+    held_listing "$1" | awk -F'\t' '{
+        line = $2
+        while (match(line, /\(Debian source package [^ ]+ [^)]+\)(, built from [^ ]+ [^ ,]+)?/)) {
+            origin = substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH)
+            if (origin ~ /built from /) { sub(/.*built from /, "", origin) }
+            else { sub(/^\(Debian source package /, "", origin) }
+            split(origin, part, " "); print $1 "\t" part[1]
+        } }'
 }
 
-# The SBOM that a package ships says what the notices beside it say, both ways: a component for
-# each Debian source package of what the program holds, at the version the notices name, under the
-# licences that packaging/components.tsv gives what it holds, with the package URL of that source
-# package on this system; and the hashes of the program as shipped. A .deb's Built-Using names
-# exactly those sources whose components' rows name a source notice. And CycloneDX's own validator
-# passes it, strictly (.ci/sbom, which npm ci installs from its lockfile).
-check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES [BUILT_USING]
-    local listing alg sum got want id version_id distro="" held
+# The SBOM that a package ships, against its build: CycloneDX's own validator passes it, strictly
+# (.ci/sbom, which npm ci installs from its lockfile); it gives the hashes of the program as
+# shipped; its components are the sources that the link holds, at their versions, under the
+# licences that packaging/components.tsv gives the components the notices list of each, with the
+# package URLs of those sources on this system, and the program depends on each; it names this
+# system, where it has a version, as the operating system; and every scanner, by its own reading
+# of an SBOM (.ci/sbom/check.mjs), matches exactly those sources under this system's release. On
+# Linux the compiler it names is the GCC whose version the program's own objects record. A .deb's
+# Built-Using names exactly those sources whose rows name a source notice.
+check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES BUILD_DIR [BUILT_USING]
+    local listing alg sum got want id version_id linked source version distro="" scanner gcc
     listing=$(node .ci/sbom/check.mjs "$1") || fail "$1 is not a valid CycloneDX 1.6 document"
     for alg in 256 512; do
         sum=$("sha${alg}sum" <"$2" | cut -d' ' -f1)
         grep -qxF "hash	SHA-$alg	$sum" <<<"$listing" || fail "$1 does not give $2's SHA-$alg, $sum"
     done
-    read -r id version_id <<<"$(. /etc/os-release && echo "$ID ${VERSION_ID:-}")"
-    [ -z "$version_id" ] || distro="&distro=$id-$version_id"
-    held=$(held_sources "$3")
-    [ -n "$held" ] || fail "$3 names no source of what the program holds"
-    # Each side a line for each source, its licences in one order.
+    read -r id version_id <<<"$(os_release)"
+    linked=$(linked_sources "$4")
+    [ -n "$linked" ] || fail "$4 links no source from outside the build"
+    # Each source with its licences in one order.
     local canonical='BEGIN { FS = OFS = "\t" }
         { n = split($3, parts, / AND /)
           for (i = 2; i <= n; i++) {
@@ -71,22 +103,52 @@ check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES [BUILT_USING]
           $3 = parts[1]
           for (i = 2; i <= n; i++) if (parts[i] != parts[i - 1]) $3 = $3 " AND " parts[i]
           print }'
+    [ -z "$version_id" ] || distro="&distro=$id-$version_id"
     got=$(sed -n 's/^component\t//p' <<<"$listing" | awk "$canonical" | LC_ALL=C sort)
-    want=$(components | awk -F'\t' -v id="$id" -v distro="$distro" '
-        FNR == NR { spdx[$1] = $11; next }
-        { version[$2] = $3; licences[$2] = licences[$2] (licences[$2] == "" ? "" : " AND ") spdx[$1] }
-        END { for (source in version) {
-            encoded = version[source]; gsub(/:/, "%3A", encoded); gsub(/\+/, "%2B", encoded)
-            print source "\t" version[source] "\t" licences[source] "\tpkg:deb/" id "/" source "@" \
-                encoded "?arch=source" distro } }' - <(echo "$held") | awk "$canonical" | LC_ALL=C sort)
-    [ -n "$want" ] && [ "$got" = "$want" ] ||
-        fail "$(printf '%s names:\n%s\nbut %s says:\n%s' "$1" "$got" "$3" "$want")"
-    [ $# -eq 4 ] || return 0
-    want=$(components | awk -F'\t' 'FNR == NR { if ($5 != "-") kept[$1] = 1; next }
-        kept[$1] { print $2 " (= " $3 ")" }' - <(echo "$held") | LC_ALL=C sort -u)
-    got=$(sed 's/, /\n/g' <<<"$4" | LC_ALL=C sort)
+    want=$(while IFS=$'\t' read -r source version; do
+        printf '%s\t%s\t%s\tpkg:deb/%s/%s@%s?arch=source%s\n' "$source" "$version" \
+            "$(held_sources "$3" | awk -F'\t' -v source="$source" '$2 == source { print $1 }' |
+                while IFS= read -r name; do components | awk -F'\t' -v name="$name" '$1 == name { print $11 }'
+                done | LC_ALL=C sort -u | paste -sd'\t' | sed 's/\t/ AND /g')" \
+            "$id" "$source" "$(url_encoded "$version")" "$distro"
+    done <<<"$linked" | awk "$canonical" | LC_ALL=C sort)
+    [ "$got" = "$want" ] || fail "$(printf '%s names:\n%s\nbut its link holds:\n%s' "$1" "$got" "$want")"
+    got=$(grep -E '^(os|depends)	' <<<"$listing" | LC_ALL=C sort)
+    want=$({ [ -z "$version_id" ] || printf 'os\t%s\t%s\n' "$id" "$version_id"
+        cut -f4 <<<"$(sed -n 's/^component\t//p' <<<"$listing")" | sed 's/^/depends\tverstamp\t/'; } |
+        LC_ALL=C sort)
+    [ "$got" = "$want" ] || fail "$(printf '%s says:\n%s\nnot:\n%s' "$1" "$got" "$want")"
+    got=$(sed -n 's/^sees\t//p' <<<"$listing" | LC_ALL=C sort)
+    want=$(for scanner in trivy osv-scanner grype dependency-track; do
+        while IFS=$'\t' read -r source version; do
+            case $scanner:$version_id in
+            trivy:) continue ;;
+            trivy:*) printf 'trivy\t%s:%s' "$id" "$version_id" ;;
+            osv-scanner:) printf 'osv-scanner\tDebian' ;;
+            osv-scanner:*) printf 'osv-scanner\tDebian:%s' "$version_id" ;;
+            *:) printf '%s\t-' "$scanner" ;;
+            grype:*) printf 'grype\t%s:%s' "$id" "$version_id" ;;
+            *) printf '%s\t%s-%s' "$scanner" "$id" "$version_id" ;;
+            esac
+            printf '\t%s\t%s\n' "$source" "$version"
+        done <<<"$linked"
+    done | LC_ALL=C sort)
     [ "$got" = "$want" ] ||
-        fail "$1: the .deb's Built-Using is '$4', and the sources under a source notice are '$want'"
+        fail "$(printf 'what the scanners would match in %s:\n%s\nnot what its link holds:\n%s' "$1" "$got" "$want")"
+    [ "$(grep -c '^compiler	' <<<"$listing")" -eq 1 ] || fail "$1 names no one compiler"
+    gcc=$(readelf -p .comment "$4"/CMakeFiles/verstamp.dir/src/main.cpp.o 2>/dev/null |
+        sed -n 's/.*GCC: (Debian \([^)]*\)).*/\1/p')
+    if [ -n "$gcc" ]; then
+        grep -qE "^compiler	.*	verstamp:(debian-source-package=gcc-[0-9]+ |built-using=(.*, )?gcc-[0-9]+ \(= )${gcc//+/\\+}(\)|$|	)" <<<"$listing" ||
+            fail "$1 does not name the compiler of GCC $gcc, which compiled the program: $(grep '^compiler' <<<"$listing")"
+    fi
+    [ $# -eq 5 ] || return 0
+    want=$(components | awk -F'\t' 'FNR == NR { if ($5 != "-") kept[$1] = 1; next }
+        kept[$1] { print $2 }' - <(held_sources "$3") | LC_ALL=C sort -u |
+        while IFS= read -r source; do awk -F'\t' -v source="$source" '$1 == source { print $1 " (= " $2 ")" }' <<<"$linked"; done)
+    got=$(sed 's/, /\n/g' <<<"$5" | LC_ALL=C sort)
+    [ "$got" = "$want" ] ||
+        fail "$1: the .deb's Built-Using is '$5', and the sources under a source notice are '$want'"
 }
 
 # The third-party notices that ship with a binary name exactly the components whose code the
@@ -112,9 +174,7 @@ check_notices() { # NOTICES SHIPPED_BINARY UNSTRIPPED_BINARY NM
     want=$(LC_ALL=C sort <<<"$want" | sed '/^$/d')
     # The listing of what it holds: "- NAME" lines, each followed by where it came from, up to
     # the listing of the libraries it loads at run time, if any.
-    named=$(awk '/libraries of the system it runs on/ { exit }
-        /^- / { name = substr($0, 3); next } name != "" && /^  from: / { print name }
-        { name = "" }' <<<"$notices" | LC_ALL=C sort)
+    named=$(held_listing "$1" | cut -f1 | LC_ALL=C sort)
     [ "$named" = "$want" ] || fail "$1 names: $named; but $2 holds: $want"
     texts=$(LC_ALL=C sort -u <<<"$texts" | sed '/^$/d')
     named=$({ grep -oE '^======== /usr/share/common-licenses/[^ ]+ ========' <<<"$notices" || true; } |
@@ -152,7 +212,7 @@ elf_label() { # FILE
 check_linux_packages() { # BUILD_DIR
     local dir=$1 program=$1/verstamp crt1 name owner architecture processor libc_package sysroot
     local deb tgz folder listing file
-    local built_using want_source served notices
+    local built_using want_source served notices linked want
     local -a dpkg_query=(dpkg-query)
     processor=$(sed -n 's/^set(CMAKE_SYSTEM_PROCESSOR "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeSystem.cmake)
     # The C library's start-up object, as the linker's map of the program names it: from the
@@ -203,20 +263,25 @@ check_linux_packages() { # BUILD_DIR
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||
         fail "$deb is not for $architecture"
     # Statically linked: no Depends; Built-Using names the C library's source, at the version
-    # linked, and so do the notices' instructions for getting it.
+    # linked, and so do the notices' instructions for getting it; Static-Built-Using names every
+    # source whose code the program holds.
     [ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb has a Depends"
     built_using=$(dpkg-deb -f "$deb" Built-Using)
-    want_source=$(libc_source "$libc_package" "${dpkg_query[@]}")
-    [ -n "$want_source" ] || fail "no glibc source found for $libc_package"
+    linked=$(linked_sources "$dir")
+    want_source=$(awk -F'\t' '$1 == "glibc" { print $1 " (= " $2 ")" }' <<<"$linked")
+    [ -n "$want_source" ] || fail "$dir links no glibc"
     [ "$built_using" = "$want_source" ] ||
         fail "$deb: Built-Using '$built_using', not '$want_source'"
+    want=$(awk -F'\t' '{ print $1 " (= " $2 ")" }' <<<"$linked" | paste -sd, | sed 's/,/, /g')
+    [ "$(dpkg-deb -f "$deb" Static-Built-Using)" = "$want" ] ||
+        fail "$deb: Static-Built-Using '$(dpkg-deb -f "$deb" Static-Built-Using)', not '$want'"
     # It is the C library that Debian serves for the machine now. Only where apt knows none for it
     # (riscv64 on Debian 12) is it the cross toolchain's, and only where the preset says so.
     served=$(served_libc_source "$architecture")
     if [ -n "$served" ]; then
         [ "$want_source" = "$served" ] ||
             fail "$deb holds $want_source, and Debian serves $architecture $served"
-    elif [ "$(cache "$dir" VERSTAMP_UNPUBLISHED_ON)" != "$(. /etc/os-release && echo "$ID-$VERSION_ID")" ]; then
+    elif [ "$(cache "$dir" VERSTAMP_UNPUBLISHED_ON)" != "$(os_release | tr ' ' -)" ]; then
         fail "$deb holds $want_source, and apt knows no C library for $architecture"
     fi
     listing=$(tar -tzf "$tgz")
@@ -231,14 +296,14 @@ check_linux_packages() { # BUILD_DIR
     # Each package's SBOM, against the notices and the program it ships, and the .deb's against
     # its Built-Using too.
     check_sbom "$staged/$folder/share/doc/verstamp/verstamp.cdx.json" "$staged/$folder/bin/verstamp" \
-        "$notices"
+        "$notices" "$dir"
     dpkg-deb -x "$deb" "$staged/deb-$architecture"
     check_sbom "$staged/deb-$architecture/usr/share/doc/verstamp/verstamp.cdx.json" \
-        "$staged/deb-$architecture/usr/bin/verstamp" "$notices" "$built_using"
+        "$staged/deb-$architecture/usr/bin/verstamp" "$notices" "$dir" "$built_using"
     # The C library's exact source, at the place that keeps every version Debian published.
     local snapshot
-    snapshot=$(sed 's|^\([^ ]*\) (= \(.*\))$|https://snapshot.debian.org/package/\1/\2/|; s/+/%2B/g' \
-        <<<"$want_source")
+    snapshot="https://snapshot.debian.org/package/glibc/$(url_encoded "${want_source#glibc (= }")"
+    snapshot="${snapshot%)}/"
     grep -qxF "$snapshot" "$notices" ||
         fail "$notices does not say where $want_source is kept: $snapshot"
     check_copyright "$deb"
@@ -352,7 +417,7 @@ check_windows_zip() { # BUILD_DIR
     check_notices "$staged/$folder/THIRD-PARTY-NOTICES.txt" "$staged/$folder/verstamp.exe" \
         "$1/verstamp.exe" x86_64-w64-mingw32-nm
     check_sbom "$staged/$folder/verstamp.cdx.json" "$staged/$folder/verstamp.exe" \
-        "$staged/$folder/THIRD-PARTY-NOTICES.txt"
+        "$staged/$folder/THIRD-PARTY-NOTICES.txt" "$1"
     grep -qF 'MIT licence (LICENSE.txt)' "$staged/$folder/THIRD-PARTY-NOTICES.txt" ||
         fail "$zip: its notices do not name LICENSE.txt"
 }

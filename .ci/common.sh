@@ -20,8 +20,14 @@ build_packages() {
     configured "$1" PACKAGES
 }
 
+# os_release: the system that builds, as /etc/os-release names it: "ID VERSION_ID", the version
+# empty where it has none (testing and unstable). Read here, not from the build's reading of it.
+os_release() {
+    (. /etc/os-release && echo "$ID ${VERSION_ID:-}")
+}
+
 # components: packaging/components.tsv's rows, without its comments, its fields separated by tabs:
-# name, licence, debian, holder, source, texts, paragraph, excerpt, marker, pattern.
+# name, licence, debian, holder, source, texts, paragraph, excerpt, marker, pattern, spdx.
 components() {
     grep -v '^#' packaging/components.tsv
 }

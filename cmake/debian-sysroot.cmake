@@ -31,11 +31,10 @@ endfunction()
 
 function(verstamp_debian_sysroot triple gcc root)
     # The machine as Debian names it (arm64); GCC's runtime packages are named by its version.
-    execute_process(COMMAND dpkg-architecture -f -t "${triple}" -q DEB_HOST_ARCH
-                    OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(NOT architecture MATCHES "^[a-z0-9-]+$" OR NOT gcc MATCHES "^[0-9]+$")
-        message(FATAL_ERROR "No Debian architecture or GCC version for ${triple} "
-                            "(\"${architecture}\", \"${gcc}\"): install dpkg-dev and ${triple}-g++")
+    include("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/debian.cmake")
+    verstamp_debian_architecture("${triple}" architecture)
+    if(NOT gcc MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "${triple}-gcc names no GCC version (\"${gcc}\"): install ${triple}-g++")
     endif()
     # Each package as the machine's own, or else as one for every machine (Architecture: all, as
     # Debian 13's linux-libc-dev is), which apt names by :all only. One question to apt for each

@@ -39,7 +39,7 @@ execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpversion
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT in_try_compile AND NOT DEFINED VERSTAMP_SYSROOT)
     set(VERSTAMP_SYSROOT "${CMAKE_BINARY_DIR}/sysroot")
-    include("${CMAKE_CURRENT_LIST_DIR}/os-release.cmake")
+    include("${CMAKE_CURRENT_LIST_DIR}/debian.cmake")
     verstamp_os_release(id version_id)
     set(system "${id}-${version_id}")
     if(VERSTAMP_UNPUBLISHED_ON AND system STREQUAL VERSTAMP_UNPUBLISHED_ON)

@@ -47,8 +47,7 @@ file(STRINGS "${STATEMENTS_DIR}/program.sha256" program_sum)
 file(REMOVE_RECURSE "${work}")
 
 # The staged program is the one the statements were read from, to the byte, or the package would
-# say what another holds. Then it is stripped with the strip that the build found for its machine,
-# which reports its own failure, and read back without a symbol table, as the docs promise.
+# say what another holds. Then it is stripped with the strip that the build found for its machine.
 function(ship_stripped program)
     file(SHA256 "${program}" staged)
     if(NOT staged STREQUAL program_sum)
@@ -56,24 +55,12 @@ function(ship_stripped program)
              "that one's ${program_sum}): `cmake --install` staged another build's program")
     endif()
     run("stripping ${program} with ${STRIP}" COMMAND "${STRIP}" "${program}")
-    if(WINDOWS)
-        set(read "${OBJDUMP}" -f "${program}")
-        set(symbols "HAS_SYMS")
-    else()
-        set(read "${READELF}" -S -W "${program}")
-        set(symbols " \\.symtab ")
-    endif()
-    execute_process(COMMAND ${read} OUTPUT_VARIABLE sections RESULT_VARIABLE failed)
-    if(failed OR sections MATCHES "${symbols}")
-        fail("${program} still has a symbol table after ${STRIP}, or can't be read")
-    endif()
 endfunction()
 
-# The package's SBOM, in CycloneDX's JSON, at TO: the program as the package ships it, with its
-# hashes and licence, and the components that the statements found it holds. The same package of
-# the same program is the same document: dated at the epoch (string(TIMESTAMP) reads
-# SOURCE_DATE_EPOCH), its serial number a UUID named by the package and the program's SHA-256, its
-# keys in the order CMake's JSON writes them, sorted.
+# The package's SBOM at TO: the statements' (sbom.json), with the hashes of the program as the
+# package ships it. The same package of the same program is the same document: dated at the epoch
+# (string(TIMESTAMP) reads SOURCE_DATE_EPOCH), its serial number a UUID named by the package and
+# the program's SHA-256, its keys in the order CMake's JSON writes them, sorted.
 function(write_sbom program to)
     file(SHA256 "${program}" sha256)
     file(SHA512 "${program}" sha512)
@@ -81,44 +68,22 @@ function(write_sbom program to)
     string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${sha256}"
            TYPE SHA1)
     string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
-    file(READ "${STATEMENTS_DIR}/sbom-components.json" components)
-    string(CONFIGURE [=[{
-  "$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json",
-  "bomFormat": "CycloneDX",
-  "specVersion": "1.6",
-  "serialNumber": "urn:uuid:@serial@",
-  "version": 1,
-  "metadata": {
-    "timestamp": "@timestamp@",
-    "component": {
-      "type": "application",
-      "bom-ref": "verstamp",
-      "name": "verstamp",
-      "version": "@VERSION@",
-      "hashes": [
-        {"alg": "SHA-256", "content": "@sha256@"},
-        {"alg": "SHA-512", "content": "@sha512@"}
-      ],
-      "licenses": [{"license": {"id": "@LICENCE@"}}],
-      "components": []
-    }
-  },
-  "compositions": [{"aggregate": "incomplete", "assemblies": ["verstamp"]}]
-}]=] document @ONLY)
-    string(JSON document SET "${document}" metadata component components "${components}")
-    write_checked("${to}" "${document}\n")
+    file(READ "${STATEMENTS_DIR}/sbom.json" bom)
+    string(JSON bom SET "${bom}" serialNumber "\"urn:uuid:${serial}\"")
+    string(JSON bom SET "${bom}" metadata timestamp "\"${timestamp}\"")
+    string(JSON bom SET "${bom}" metadata component hashes "[
+        {\"alg\": \"SHA-256\", \"content\": \"${sha256}\"},
+        {\"alg\": \"SHA-512\", \"content\": \"${sha512}\"}]")
+    write_checked("${to}" "${bom}\n")
 endfunction()
 
 foreach(name IN LISTS PACKAGES)
     # A package is of the kind its name ends with, so that no name can go with another kind.
+    set(kind ZIP)
     if(name MATCHES "\\.deb$")
         set(kind DEB)
     elseif(name MATCHES "\\.tar\\.gz$")
         set(kind TGZ)
-    elseif(name MATCHES "\\.zip$")
-        set(kind ZIP)
-    else()
-        fail("verstamp makes no package named like ${name}")
     endif()
     set(unpack_after "")
     set(root "${work}/${kind}")

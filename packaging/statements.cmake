@@ -10,14 +10,14 @@
 #                            from and the texts of the licences it is under
 #   program.sha256           the SHA-256 of the program they were read from, as linked: packing
 #                            ships that program, and no other, with them
-#   sbom-components.json     the components of the SBOM that packing writes into each package, in
-#                            CycloneDX's JSON: one for each Debian source package of what the
-#                            program holds
+#   sbom.json                the SBOM, in CycloneDX's JSON, that packing completes with the hashes
+#                            of the program it ships: one component for each Debian source package
+#                            of what the program holds, and the compiler that made its code
 # and, for a Linux program that loads nothing, the one kind that is packed:
 #   copyright                the Debian copyright file, with a paragraph for what the program holds
 #                            of other components
 #   substvars                what dpkg-gencontrol puts into the .deb's control file from
-#                            debian/control.in: verstamp:Built-Using
+#                            debian/control.in: verstamp:Built-Using and :Static-Built-Using
 #   lintian-overrides        the override for a static binary
 # and last, for every program:
 #   made                     the list of those it wrote, which the build waits for
@@ -75,17 +75,11 @@ endforeach()
 # let any program hold it without conditions. A shared library is loaded at run time. The map is
 # read as one text: its lines hold brackets, which would break a CMake list of them; a path runs to
 # the line's end or to its member's bracket, blanks and all, since a cross build's system root is
-# in the build folder, which may have any name. It must be
-# GNU ld's, which is what the patterns below read; another linker's (lld's, gold's) would match
-# none of them.
+# in the build folder, which may have any name. It is GNU ld's, which configure makes sure of.
 if(NOT EXISTS "${MAP}")
     fail("the link map ${MAP} is missing")
 endif()
 file(READ "${MAP}" map)
-if(NOT map MATCHES "\nLinker script and memory map\n")
-    fail("${MAP} is not a GNU ld link map; link with GNU ld (the compiler's default, no "
-         "-fuse-ld=) to make packages")
-endif()
 string(REGEX MATCHALL "\n/[^\n(]+\\.a\\(" members "${map}")
 string(REGEX MATCHALL "\nLOAD /[^\n]+" loaded "${map}")
 set(held "")
@@ -247,11 +241,53 @@ foreach(at IN LISTS held_components)
     list(REMOVE_DUPLICATES held_packages_${at})
 endforeach()
 
+# A Debian version as a URL spells it: its + and : as %2B and %3A.
+function(url_encoded out version)
+    string(REPLACE "+" "%2B" version "${version}")
+    string(REPLACE ":" "%3A" version "${version}")
+    set(${out} "${version}" PARENT_SCOPE)
+endfunction()
+
 # A template in templates/, its @NAME@s replaced by this script's values, and nothing else.
 function(fill out template)
     file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/${template}" text)
     string(CONFIGURE "${text}" text @ONLY)
     set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The Debian package PACKAGE as DPKG (a dpkg-query command's list) knows it: its version, into
+# <out>_version, the source package that built it and its version, into <out>_built_by, and the
+# source package whose code it holds, into <out>_source and <out>_source_version. Debian's
+# cross toolchains build a machine's packages again under names of their own
+# (libgcc-12-dev-riscv64-cross, from gcc-12-cross-ports), each versioned as the source whose code
+# it holds, with "crossN" after (12.2.0-13cross1), which their Built-Using names (gcc-12 (=
+# 12.2.0-13)): that source is the one advisories are filed under.
+function(source_of package dpkg out)
+    query(facts ${${dpkg}} --show
+        "--showformat=\${Version}|\${source:Package}|\${source:Version}|\${Built-Using}" "${package}")
+    string(REPLACE "|" ";" facts "${facts}")
+    list(POP_FRONT facts version source source_version built_using)
+    set(${out}_built_by "${source} ${source_version}" PARENT_SCOPE)
+    string(REPLACE ", " ";" built_using "${built_using}")
+    foreach(used IN LISTS built_using)
+        if(NOT used MATCHES "^([^ ]+) \\(= ([^)]+)\\)$")
+            continue()
+        endif()
+        set(used_source "${CMAKE_MATCH_1}")
+        set(used_version "${CMAKE_MATCH_2}")
+        string(FIND "${version}" "${used_version}cross" at)
+        string(LENGTH "${used_version}cross" length)
+        if(at EQUAL 0)
+            string(SUBSTRING "${version}" ${length} -1 suffix)
+            if(suffix MATCHES "^[0-9]+$")
+                set(source "${used_source}")
+                set(source_version "${used_version}")
+            endif()
+        endif()
+    endforeach()
+    set(${out}_version "${version}" PARENT_SCOPE)
+    set(${out}_source "${source}" PARENT_SCOPE)
+    set(${out}_source_version "${source_version}" PARENT_SCOPE)
 endfunction()
 
 # What each component's row says of it, gathered over the packages it came from: for what the
@@ -271,21 +307,13 @@ foreach(role held shared)
         set(name "${component_${at}_name}")
         set(origins "")
         foreach(package IN LISTS ${role}_packages_${at})
-            query(facts ${dpkg_query} --show
-                "--showformat=\${Version}|\${source:Package}|\${source:Version}|\${Built-Using}"
-                "${package}")
-            string(REPLACE "|" ";" facts "${facts}")
-            list(GET facts 0 version)
-            list(GET facts 1 source)
-            list(GET facts 2 source_version)
-            list(GET facts 3 package_built_using)
-            set(origin "${package} ${version} (Debian source package ${source} ${source_version})")
-            # A cross toolchain's C library is built by cross-toolchain-base from glibc's source,
-            # which its package names in its own Built-Using: that is the source the binary holds.
-            if(package MATCHES "-cross$" AND package_built_using MATCHES "(^|, )glibc \\(= ([^)]+)\\)")
-                set(source glibc)
-                set(source_version "${CMAKE_MATCH_2}")
-                string(APPEND origin ", built from glibc ${source_version}")
+            source_of("${package}" dpkg_query from)
+            set(version "${from_version}")
+            set(source "${from_source}")
+            set(source_version "${from_source_version}")
+            set(origin "${package} ${version} (Debian source package ${from_built_by})")
+            if(NOT from_built_by STREQUAL "${source} ${source_version}")
+                string(APPEND origin ", built from ${source} ${source_version}")
             endif()
             list(APPEND origins "${origin}")
             if(role STREQUAL "shared")
@@ -303,8 +331,7 @@ foreach(role held shared)
             set(kept "${source} (= ${source_version})")
             if(NOT component_${at}_source STREQUAL "-" AND NOT kept IN_LIST built_using)
                 list(APPEND built_using "${kept}")
-                # A URL spells the + of a Debian version as %2B.
-                string(REPLACE "+" "%2B" snapshot_version "${source_version}")
+                url_encoded(snapshot_version "${source_version}")
                 set(snapshot "https://snapshot.debian.org/package/${source}/${snapshot_version}/")
                 fill(notice "${component_${at}_source}")
                 string(APPEND source_notices "${notice}")
@@ -372,64 +399,100 @@ if(WINDOWS)
 endif()
 state(THIRD-PARTY-NOTICES.txt "${notices}")
 
-# The components of the SBOM that packing puts into each package beside the hashes of the program
-# it ships: one for each Debian source package of what the program holds, named, versioned and
-# given the package URL of that source package, which Debian's security tracker files its
-# vulnerabilities under, on the system that built it (its distro, where it has a version).
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/os-release.cmake")
+# The SBOM, but for what packing adds of the program as the package ships it (its hashes, and the
+# serial number and date they give). Its components are each Debian source package of what the
+# program holds, named, versioned and given the package URL of that source package, which Debian's
+# security tracker files its vulnerabilities under, on the system that built it; and that system,
+# where it has a version (testing and unstable have none), as the operating system that the
+# package URLs' distro names: a scanner reads Debian's own fixes from it. They stand at the top,
+# where every scanner reads them; the compiler that made the program's code is in formulation,
+# what the build used, which no scanner counts as shipped.
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian.cmake")
 verstamp_os_release(os_id os_version_id)
-# A JSON text of TEXT, and a member of the JSON object in OBJECT set to the text VALUE.
-function(json_text out text)
-    string(REPLACE "\\" "\\\\" text "${text}")
-    string(REPLACE "\"" "\\\"" text "${text}")
-    set(${out} "\"${text}\"" PARENT_SCOPE)
+set(distro "")
+if(NOT os_version_id STREQUAL "")
+    set(distro "&distro=${os_id}-${os_version_id}")
+endif()
+# Each value as a JSON string, quoted: NAME VALUE pairs, into json_<NAME>.
+function(json_texts)
+    while(ARGN)
+        list(POP_FRONT ARGN name text)
+        string(REPLACE "\\" "\\\\" text "${text}")
+        string(REPLACE "\"" "\\\"" text "${text}")
+        set(json_${name} "\"${text}\"" PARENT_SCOPE)
+    endwhile()
 endfunction()
-function(set_text object member value)
-    json_text(value "${value}")
-    string(JSON ${object} SET "${${object}}" ${member} "${value}")
-    set(${object} "${${object}}" PARENT_SCOPE)
-endfunction()
-set(sbom_components "[]")
+set(bom_components "")
+set(bom_refs "")
+if(NOT os_version_id STREQUAL "")
+    json_texts(id "${os_id}" version "${os_version_id}")
+    set(bom_components "{\"type\": \"operating-system\", \"name\": ${json_id}, \"version\": ${json_version}}")
+endif()
 list(SORT sbom_sources)
 foreach(source IN LISTS sbom_sources)
-    set(version "${sbom_version_${source}}")
-    # A package URL spells the : and + of a Debian version as %3A and %2B.
-    string(REPLACE ":" "%3A" purl_version "${version}")
-    string(REPLACE "+" "%2B" purl_version "${purl_version}")
-    set(purl "pkg:deb/${os_id}/${source}@${purl_version}?arch=source")
-    if(NOT os_version_id STREQUAL "")
-        string(APPEND purl "&distro=${os_id}-${os_version_id}")
-    endif()
+    url_encoded(purl_version "${sbom_version_${source}}")
     foreach(list names licences binaries)
         list(REMOVE_DUPLICATES sbom_${list}_${source})
     endforeach()
     list(JOIN sbom_names_${source} " and " names)
     list(JOIN sbom_licences_${source} " AND " expression)
-    set(component "{}")
-    set_text(component type library)
-    set_text(component bom-ref "${purl}")
-    set_text(component name "${source}")
-    set_text(component version "${version}")
-    set_text(component description "${names}")
-    set_text(component purl "${purl}")
-    string(JSON component SET "${component}" licenses "[{}]")
-    set_text(component "licenses;0;expression" "${expression}")
-    # Properties: the binary packages it came in, and that the program holds it, linked statically.
-    string(JSON component SET "${component}" properties "[]")
-    set(at 0)
+    json_texts(source "${source}" version "${sbom_version_${source}}" names "${names}"
+               expression "${expression}" purl "pkg:deb/${os_id}/${source}@${purl_version}?arch=source${distro}")
+    # The binary packages it came in, and that the program holds it, linked statically.
+    set(properties "")
     foreach(binary IN LISTS sbom_binaries_${source})
-        string(JSON component SET "${component}" properties ${at} "{}")
-        set_text(component "properties;${at};name" "verstamp:debian-binary-package")
-        set_text(component "properties;${at};value" "${binary}")
-        math(EXPR at "${at} + 1")
+        json_texts(binary "${binary}")
+        string(APPEND properties "{\"name\": \"verstamp:debian-binary-package\", \"value\": ${json_binary}}, ")
     endforeach()
-    string(JSON component SET "${component}" properties ${at} "{}")
-    set_text(component "properties;${at};name" "verstamp:linkage")
-    set_text(component "properties;${at};value" "static")
-    string(JSON at LENGTH "${sbom_components}")
-    string(JSON sbom_components SET "${sbom_components}" ${at} "${component}")
+    string(CONFIGURE [=[{"type": "library", "bom-ref": @json_purl@, "name": @json_source@,
+        "version": @json_version@, "description": @json_names@, "purl": @json_purl@,
+        "licenses": [{"expression": @json_expression@}],
+        "properties": [@properties@{"name": "verstamp:linkage", "value": "static"}]}]=] component @ONLY)
+    string(JOIN ", " bom_components ${bom_components} "${component}")
+    string(JOIN ", " bom_refs ${bom_refs} "${json_purl}")
 endforeach()
-state(sbom-components.json "${sbom_components}\n")
+# The compiler: the program that compiles C++ for the driver the build names (GCC's cc1plus; clang
+# compiles itself), as the Debian package that installed it on this system, with the source package
+# that built it, and the sources its Built-Using names: a cross compiler's GCC.
+execute_process(COMMAND "${COMPILER}" -print-prog-name=cc1plus OUTPUT_VARIABLE compiler
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT IS_ABSOLUTE "${compiler}")
+    set(compiler "${COMPILER}")
+endif()
+# This system's dpkg is asked, not the system root's.
+set(dpkg_query dpkg-query)
+set(roots "")
+owner_of("${compiler}" compiler)
+query(facts dpkg-query --show
+    "--showformat=\${Version}|\${Architecture}|\${source:Package} \${source:Version}|\${Built-Using}"
+    "${compiler}")
+string(REPLACE "|" ";" facts "${facts}")
+list(POP_FRONT facts tool_version architecture tool_source tool_built_using)
+url_encoded(purl_version "${tool_version}")
+json_texts(name "${compiler}" version "${tool_version}" built_by "${tool_source}"
+           built_using "${tool_built_using}"
+           purl "pkg:deb/${os_id}/${compiler}@${purl_version}?arch=${architecture}${distro}")
+set(tool_properties "{\"name\": \"verstamp:debian-source-package\", \"value\": ${json_built_by}}")
+if(NOT tool_built_using STREQUAL "")
+    string(APPEND tool_properties ", {\"name\": \"verstamp:built-using\", \"value\": ${json_built_using}}")
+endif()
+string(CONFIGURE [=[{
+  "$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json",
+  "bomFormat": "CycloneDX",
+  "specVersion": "1.6",
+  "version": 1,
+  "metadata": {"component": {"type": "application", "bom-ref": "verstamp", "name": "verstamp",
+    "version": "@VERSION@", "licenses": [{"license": {"id": "@LICENCE@"}}]}},
+  "components": [@bom_components@],
+  "dependencies": [{"ref": "verstamp", "dependsOn": [@bom_refs@]}],
+  "compositions": [{"aggregate": "incomplete", "assemblies": ["verstamp"]}],
+  "formulation": [{"bom-ref": "build", "components": [{"type": "application", "bom-ref": @json_purl@,
+    "name": @json_name@, "version": @json_version@, "purl": @json_purl@,
+    "properties": [@tool_properties@]}]}]
+}]=] bom @ONLY)
+# Read back as JSON, which CMake writes with its keys sorted.
+string(JSON bom SET "${bom}" version 1)
+state(sbom.json "${bom}\n")
 
 # Which program all of this was read from, so that packing ships that one and no other.
 file(SHA256 "${BINARY}" program_sum)
@@ -470,8 +533,15 @@ if(packed)
     endforeach()
     state(copyright "${copyright}")
 
-    string(REPLACE ";" ", " built_using "${built_using}")
-    state(substvars "verstamp:Built-Using=${built_using}\n")
+    # Built-Using names the sources whose licences ask that they stay available; Static-Built-Using
+    # every source whose code the program holds, for the rebuilds that a fix to one of them asks.
+    set(static_built_using "")
+    foreach(source IN LISTS sbom_sources)
+        list(APPEND static_built_using "${source} (= ${sbom_version_${source}})")
+    endforeach()
+    list(JOIN built_using ", " built_using)
+    list(JOIN static_built_using ", " static_built_using)
+    state(substvars "verstamp:Built-Using=${built_using}\nverstamp:Static-Built-Using=${static_built_using}\n")
     file(READ "${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides" override)
     state(lintian-overrides "${override}")
 endif()
