@@ -25,6 +25,8 @@ linked_sources() { # BUILD_DIR
     sysroot=$(configured "$dir" SYSROOT)
     sed -n 's|^\(/[^(]*\.a\)(.*|\1|p; s|^LOAD \(/.*\.o\)$|\1|p' "$dir/verstamp.map" | sort -u |
         while IFS= read -r file; do
+            # Link-time optimisation's objects, the program's own code, are gone by now.
+            [ -e "$file" ] || continue
             name=$(realpath "$file") dpkg_query=(dpkg-query)
             if [ -n "$sysroot" ] && [ "${name#"$sysroot"/}" != "$name" ]; then
                 name=/${name#"$sysroot"/} dpkg_query+=("--root=$sysroot")
