@@ -88,6 +88,7 @@ held_sources() {
 # Built-Using names exactly those sources whose rows name a source notice.
 check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES BUILD_DIR [BUILT_USING]
     local listing alg sum got want id version_id linked source version distro="" scanner gcc
+    local sysroot deb name arch
     listing=$(node .ci/sbom/check.mjs "$1") || fail "$1 is not a valid CycloneDX 1.6 document"
     for alg in 256 512; do
         sum=$("sha${alg}sum" <"$2" | cut -d' ' -f1)
@@ -144,6 +145,21 @@ check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES BUILD_DIR [BUILT_USING]
         grep -qE "^compiler	.*	verstamp:(debian-source-package=gcc-[0-9]+ |built-using=(.*, )?gcc-[0-9]+ \(= )${gcc//+/\\+}(\)|$|	)" <<<"$listing" ||
             fail "$1 does not name the compiler of GCC $gcc, which compiled the program: $(grep '^compiler' <<<"$listing")"
     fi
+    # A system root's record: each .deb it was made of, as dpkg reads the file, with its SHA-256,
+    # and each unpacked there.
+    sysroot=$(configured "$4" SYSROOT)
+    got=$(sed -n 's/^input\t//p' <<<"$listing" | LC_ALL=C sort)
+    want=""
+    if [ -n "$sysroot" ]; then
+        want=$(for deb in "$sysroot"/debs/*.deb; do
+            IFS=$'\t' read -r name version arch < <(dpkg-deb --show --showformat='${Package}\t${Version}\t${Architecture}\n' "$deb")
+            printf '%s\t%s\tpkg:deb/%s/%s@%s?arch=%s%s\tSHA-256=%s\n' "$name" "$version" "$id" "$name" \
+                "$(url_encoded "$version")" "$arch" "$distro" "$(sha256sum <"$deb" | cut -d' ' -f1)"
+        done | LC_ALL=C sort)
+        [ "$(cut -f1,2 <<<"$want")" = "$(dpkg-query "--root=$sysroot" --show --showformat='${Package}\t${Version}\n' | LC_ALL=C sort)" ] ||
+            fail "$sysroot holds other packages than the .deb files it keeps"
+    fi
+    [ "$got" = "$want" ] || fail "$(printf '%s names the system root:\n%s\nnot:\n%s' "$1" "$got" "$want")"
     [ $# -eq 5 ] || return 0
     want=$(components | awk -F'\t' 'FNR == NR { if ($5 != "-") kept[$1] = 1; next }
         kept[$1] { print $2 }' - <(held_sources "$3") | LC_ALL=C sort -u |

@@ -31,26 +31,11 @@ set(CMAKE_CXX_COMPILER "${VERSTAMP_TARGET_TRIPLE}-g++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # What a program holds of the C library and GCC's runtime, and the headers it is compiled with,
-# come from the packages Debian serves for the machine (cmake/debian-sysroot.cmake), unpacked once
-# by the top-level configure, at the first of the two reads it makes of this file; the checks that
-# CMake compiles on the side reuse them.
+# come from the system root of the packages Debian serves for the machine, which configure has made
+# before it reads this (cmake/debian-sysroot.cmake): VERSTAMP_SYSROOT, empty where the preset links
+# the cross toolchain's own.
 execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpversion
                 OUTPUT_VARIABLE gcc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
-if(NOT in_try_compile AND NOT DEFINED VERSTAMP_SYSROOT)
-    set(VERSTAMP_SYSROOT "${CMAKE_BINARY_DIR}/sysroot")
-    include("${CMAKE_CURRENT_LIST_DIR}/debian.cmake")
-    verstamp_os_release(id version_id)
-    set(system "${id}-${version_id}")
-    if(VERSTAMP_UNPUBLISHED_ON AND system STREQUAL VERSTAMP_UNPUBLISHED_ON)
-        message(STATUS "${system} publishes no packages for ${VERSTAMP_TARGET_PROCESSOR}: linking "
-                       "the C library of the cross toolchain, /usr/${VERSTAMP_TARGET_TRIPLE}")
-        set(VERSTAMP_SYSROOT "")
-    else()
-        include("${CMAKE_CURRENT_LIST_DIR}/debian-sysroot.cmake")
-        verstamp_debian_sysroot("${VERSTAMP_TARGET_TRIPLE}" "${gcc}" "${VERSTAMP_SYSROOT}")
-    endif()
-endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -79,7 +64,8 @@ if(VERSTAMP_SYSROOT)
     endforeach()
     # CMake 3.27 and later have GNU ld list what it read, for Make and Ninja to relink on a change,
     # and ld writes those paths unescaped: the system root's, in a build folder named with blanks,
-    # would break the build's rules. Its files change only at configure, which relinks anyway.
+    # would break the build's rules. Every program links against the root's record instead
+    # (CMakeLists.txt), which changes whenever the root is made again.
     set(CMAKE_LINK_DEPENDS_USE_LINKER OFF)
 else()
     set(CMAKE_FIND_ROOT_PATH "/usr/${VERSTAMP_TARGET_TRIPLE}")

@@ -476,6 +476,22 @@ set(tool_properties "{\"name\": \"verstamp:debian-source-package\", \"value\": $
 if(NOT tool_built_using STREQUAL "")
     string(APPEND tool_properties ", {\"name\": \"verstamp:built-using\", \"value\": ${json_built_using}}")
 endif()
+# And the packages that the system root was made of, as its record names them, each with the
+# SHA-256 of its .deb: what a release is rebuilt from.
+set(inputs "")
+if(SYSROOT)
+    file(STRINGS "${SYSROOT}/debs/packages.tsv" record)
+    foreach(input IN LISTS record)
+        string(REPLACE "\t" ";" input "${input}")
+        list(POP_FRONT input package architecture version sum)
+        url_encoded(purl_version "${version}")
+        json_texts(input_name "${package}" input_version "${version}" input_sum "${sum}"
+                   input_purl "pkg:deb/${os_id}/${package}@${purl_version}?arch=${architecture}${distro}")
+        string(APPEND inputs ", {\"type\": \"library\", \"bom-ref\": ${json_input_purl}, "
+            "\"name\": ${json_input_name}, \"version\": ${json_input_version}, \"purl\": ${json_input_purl}, "
+            "\"hashes\": [{\"alg\": \"SHA-256\", \"content\": ${json_input_sum}}]}")
+    endforeach()
+endif()
 string(CONFIGURE [=[{
   "$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json",
   "bomFormat": "CycloneDX",
@@ -488,7 +504,7 @@ string(CONFIGURE [=[{
   "compositions": [{"aggregate": "incomplete", "assemblies": ["verstamp"]}],
   "formulation": [{"bom-ref": "build", "components": [{"type": "application", "bom-ref": @json_purl@,
     "name": @json_name@, "version": @json_version@, "purl": @json_purl@,
-    "properties": [@tool_properties@]}]}]
+    "properties": [@tool_properties@]}@inputs@]}]
 }]=] bom @ONLY)
 # Read back as JSON, which CMake writes with its keys sorted.
 string(JSON bom SET "${bom}" version 1)

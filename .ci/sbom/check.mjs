@@ -5,7 +5,9 @@
 //   component  NAME  VERSION  LICENCES  PURL       of each library component at the top level
 //   os         NAME  VERSION                      of each operating-system component
 //   depends    REF  DEPENDENCY                    of each dependency
-//   compiler   NAME  VERSION  PROPERTIES...       of each component of the formulation
+//   compiler   NAME  VERSION  PROPERTIES...       of the formulation's application, the compiler
+//   input      NAME  VERSION  PURL  HASHES...      of each other component of the formulation: the
+//                                                 packages that a system root was made of
 //   sees       SCANNER  DISTRO  NAME  VERSION      each Debian package that a scanner would match
 //                                                 advisories against, under that Debian release
 //   node .ci/sbom/check.mjs FILE
@@ -40,8 +42,12 @@ for (const dependency of bom.dependencies ?? []) {
   for (const on of dependency.dependsOn ?? []) print('depends', dependency.ref, on)
 }
 for (const formula of bom.formulation ?? []) {
-  for (const tool of formula.components ?? []) {
-    print('compiler', tool.name, tool.version, ...(tool.properties ?? []).map((p) => `${p.name}=${p.value}`))
+  for (const used of formula.components ?? []) {
+    if (used.type === 'application') {
+      print('compiler', used.name, used.version, ...(used.properties ?? []).map((p) => `${p.name}=${p.value}`))
+    } else {
+      print('input', used.name, used.version, used.purl, ...(used.hashes ?? []).map((h) => `${h.alg}=${h.content}`))
+    }
   }
 }
 
