@@ -139,7 +139,8 @@ check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES BUILD_DIR [BUILT_USING]
     [ "$got" = "$want" ] ||
         fail "$(printf 'what the scanners would match in %s:\n%s\nnot what its link holds:\n%s' "$1" "$got" "$want")"
     [ "$(grep -c '^compiler	' <<<"$listing")" -eq 1 ] || fail "$1 names no one compiler"
-    gcc=$(readelf -p .comment "$4"/CMakeFiles/verstamp.dir/src/main.cpp.o 2>/dev/null |
+    # An ELF object's record of its compiler; a Windows one has none that readelf reads.
+    gcc=$({ readelf -p .comment "$4"/CMakeFiles/verstamp.dir/src/main.cpp.o 2>/dev/null || true; } |
         sed -n 's/.*GCC: (Debian \([^)]*\)).*/\1/p')
     if [ -n "$gcc" ]; then
         grep -qE "^compiler	.*	verstamp:(debian-source-package=gcc-[0-9]+ |built-using=(.*, )?gcc-[0-9]+ \(= )${gcc//+/\\+}(\)|$|	)" <<<"$listing" ||

@@ -1,29 +1,18 @@
-# The system root that a build for another Linux machine compiles and links against, made before
-# project() so that a refusal is configure's one error: the packages that Debian serves for that
-# machine, unpacked into the build folder. A static program holds its C library for as long as a
-# user keeps the file, and Debian's cross toolchains carry a copy of their own, built once for the
-# release and never updated (Debian 12's is glibc 2.36-8, without the security fixes since); so
-# each program holds the machine's own C library, GCC's runtime and C++ library as Debian's
-# current compiler built them, and is compiled against their headers and the kernel's.
-#
-# The packages come from apt, which checks each against the archive's signed index, at the
-# versions it serves now; or, with -DVERSTAMP_DEBS=DIR, from the .deb files in DIR, one for each
-# package, with no apt and no network, as a release is rebuilt from its record. dpkg unpacks them
-# into a database of their own, so that the statements ask dpkg which package and version each
-# linked file came from, as they do on the host; nothing here needs root, installs into the system
-# or runs a package's scripts (these packages have none, and dpkg stops on one that has). ROOT/debs
-# keeps the files, and ROOT/debs/packages.tsv, written last, the record: each package, its
-# architecture, version and the SHA-256 of its .deb. A root is made aside and takes ROOT's place
-# only once whole, and only when the record changes; every program links against the record too,
-# so that a root made again relinks them all.
-#
-# Sets VERSTAMP_SYSROOT to ROOT, or to "" where the preset names this system in
-# VERSTAMP_UNPUBLISHED_ON (ID-VERSION_ID of /etc/os-release): its Debian publishes no packages for
-# the machine, and the build links the cross toolchain's own C library.
+# The system root that a build for another Linux machine links, made before project() so that a
+# refusal is configure's one error: the packages Debian serves the machine (libc6-dev,
+# linux-libc-dev, libgcc-N-dev, libstdc++-N-dev, gcc-N-base), not the cross toolchain's copy, never
+# updated for a release (Debian 12's is glibc 2.36-8). apt downloads them, checked against the
+# archive's signed index; or, with -DVERSTAMP_DEBS=DIR, each is the one file of it in DIR, with no
+# apt. dpkg unpacks them, as any user, into a database of their own that the statements ask.
+# ROOT/debs keeps the files and, written last, the record packages.tsv: each package, architecture,
+# version and .deb's SHA-256. A root is made aside, and takes ROOT's place whole when that changes.
+# Sets VERSTAMP_SYSROOT to ROOT, or to "" on the system that the preset names in
+# VERSTAMP_UNPUBLISHED_ON (ID-VERSION_ID), whose Debian publishes no packages for the machine:
+# there the build links the cross toolchain's own C library.
 include("${CMAKE_CURRENT_LIST_DIR}/debian.cmake")
 
 function(verstamp_debian_sysroot triple root debs)
-    # The machine as Debian names it (arm64); GCC's runtime packages are named by its version.
+    # The machine as Debian names it (arm64), and the GCC version that names its runtime's packages.
     verstamp_debian_architecture("${triple}" architecture)
     execute_process(COMMAND "${triple}-gcc" -dumpversion OUTPUT_VARIABLE gcc
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -33,34 +22,26 @@ function(verstamp_debian_sysroot triple root debs)
     set(missing libc6-dev linux-libc-dev libgcc-${gcc}-dev libstdc++-${gcc}-dev gcc-${gcc}-base)
     set(record "")
     set(files "")
+    # Each package as the machine's own, or else as one for every machine (Architecture: all, as
+    # Debian 13's linux-libc-dev is), which apt names by :all only.
     if(debs)
-        # Each package from the one file in DEBS that is the machine's, or every machine's.
         file(GLOB candidates "${debs}/*.deb")
         foreach(file IN LISTS candidates)
             execute_process(COMMAND dpkg-deb --show "--showformat=\${Package};\${Architecture};\${Version}"
                             "${file}" OUTPUT_VARIABLE fields ERROR_QUIET)
             list(POP_FRONT fields package package_architecture version)
-            if(NOT package IN_LIST missing OR NOT package_architecture MATCHES "^(${architecture}|all)$")
-                continue()
-            elseif(DEFINED file_${package})
+            if(DEFINED file_${package} AND package_architecture MATCHES "^(${architecture}|all)$")
                 message(FATAL_ERROR "${debs} holds two files of ${package}: ${file_${package}} and ${file}")
-            endif()
-            set(file_${package} "${file}")
-            file(SHA256 "${file}" sum)
-            list(APPEND record "${package}\t${package_architecture}\t${version}\t${sum}")
-            list(APPEND files "${file}")
-        endforeach()
-        foreach(package IN LISTS missing)
-            if(NOT DEFINED file_${package})
-                list(JOIN missing ", " wanted)
-                message(FATAL_ERROR "${debs} holds no ${package} for ${architecture}: a build for "
-                                    "${architecture} takes each of ${wanted} from it")
+            elseif(package IN_LIST missing AND package_architecture MATCHES "^(${architecture}|all)$")
+                set(file_${package} "${file}")
+                file(SHA256 "${file}" sum)
+                list(APPEND record "${package}\t${package_architecture}\t${version}\t${sum}")
+                list(APPEND files "${file}")
+                list(REMOVE_ITEM missing "${package}")
             endif()
         endforeach()
     else()
-        # Each package as the machine's own, or else as one for every machine (Architecture: all,
-        # as Debian 13's linux-libc-dev is), which apt names by :all only. One question to apt for
-        # each kind: it reads every index again for each.
+        # One question to apt for each kind: it reads every index again for each.
         foreach(qualifier "${architecture}" all)
             if(NOT missing)
                 break()
@@ -69,8 +50,7 @@ function(verstamp_debian_sysroot triple root debs)
             list(TRANSFORM asked APPEND ":${qualifier}")
             execute_process(COMMAND apt-cache show --no-all-versions ${asked}
                             OUTPUT_VARIABLE shown ERROR_QUIET)
-            foreach(package IN LISTS asked)
-                string(REGEX REPLACE ":[^:]*$" "" package "${package}")
+            foreach(package IN LISTS missing)
                 # A package's name may hold + and ., which a regular expression escapes.
                 string(REGEX REPLACE "([+.])" "\\\\\\1" name "${package}")
                 if(shown MATCHES "(^|\n)Package: ${name}\n([^\n]+\n)*Version: ([^\n]+)\n([^\n]+\n)*Architecture: ${qualifier}\n([^\n]+\n)*SHA256: ([0-9a-f]+)\n")
@@ -80,26 +60,30 @@ function(verstamp_debian_sysroot triple root debs)
                 endif()
             endforeach()
         endforeach()
-        if(missing)
-            list(GET missing 0 package)
-            verstamp_sysroot_not_made("apt knows no ${package}:${architecture}. A build for "
-                "${architecture} links the C library and GCC runtime that Debian serves for that "
-                "machine, not the cross toolchain's older copy, and apt must know that machine's "
-                "packages first. As root: dpkg --add-architecture ${architecture} && apt-get update")
-            return()
-        endif()
+    endif()
+    if(missing AND debs)
+        list(GET missing 0 package)
+        message(FATAL_ERROR "${debs} holds no ${package} for ${architecture}, which a build for "
+                            "${architecture} takes from it")
+    elseif(missing)
+        list(GET missing 0 package)
+        verstamp_sysroot_not_made("apt knows no ${package}:${architecture}. A build for "
+            "${architecture} links the C library and GCC runtime that Debian serves for that "
+            "machine, not the cross toolchain's older copy, and apt must know that machine's "
+            "packages first. As root: dpkg --add-architecture ${architecture} && apt-get update")
+        return()
     endif()
     list(SORT record)
     string(REPLACE ";" "\n" record "${record}\n")
+    set(made "")
     if(EXISTS "${root}/debs/packages.tsv")
         file(READ "${root}/debs/packages.tsv" made)
-        if(made STREQUAL record)
-            return()
-        endif()
+    endif()
+    if(made STREQUAL record)
+        return()
     endif()
 
-    string(REGEX REPLACE "([^\t\n]+)\t([^\t\n]+)\t([^\t\n]+)\t[^\n]*\n" "\\1:\\2=\\3 " listed "${record}")
-    message(STATUS "Unpacking Debian's ${listed}into ${root}")
+    message(STATUS "Unpacking Debian's packages into ${root}:\n${record}")
     set(new "${root}.new")
     file(REMOVE_RECURSE "${new}")
     file(MAKE_DIRECTORY "${new}/var/lib/dpkg/info" "${new}/var/lib/dpkg/updates" "${new}/debs")
@@ -113,13 +97,11 @@ function(verstamp_debian_sysroot triple root debs)
             file(REMOVE_RECURSE "${new}")
             string(REGEX MATCHALL "E: [^\n]*" said "${said}")
             list(JOIN said "\n" said)
-            list(JOIN files " " files)
-            set(why "apt could not download ${files}:\n${said}")
             if(said MATCHES " 404 ")
-                string(PREPEND why "The archive no longer has the versions that apt's lists name: "
-                                   "they are out of date. As root: apt-get update\n")
+                string(PREPEND said "The archive no longer has the versions that apt's lists name: "
+                                    "they are out of date. As root: apt-get update\n")
             endif()
-            verstamp_sysroot_not_made("${why}")
+            verstamp_sysroot_not_made("apt could not download the system root's packages:\n${said}")
             return()
         endif()
     endif()
@@ -136,16 +118,16 @@ function(verstamp_debian_sysroot triple root debs)
                                 "${new}: dpkg ${step} failed:\n${said}")
         endif()
     endforeach()
-    # dpkg dates each file as its package does, older than the objects compiled against the root
-    # before: dated now, they are newer, and every object that includes one is compiled again.
+    # dpkg dates each file as its package does: dated now, every object that includes one of them
+    # is compiled again.
     execute_process(COMMAND find "${new}" -exec touch -h {} +)
     file(WRITE "${new}/debs/packages.tsv" "${record}")
     file(REMOVE_RECURSE "${root}")
     file(RENAME "${new}" "${root}")
 endfunction()
 
-# A root that can't be made, WHY: a root made before stays, with its record and whatever was built
-# against it, and configure goes on with it, saying why; without one, configure stops.
+# A root that can't be made, WHY: one made before stays, with what was built against it, and
+# configure goes on with it, saying why; without one, configure stops.
 function(verstamp_sysroot_not_made)
     string(CONCAT why ${ARGN})
     if(NOT EXISTS "${root}/debs/packages.tsv")

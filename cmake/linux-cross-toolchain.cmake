@@ -1,16 +1,14 @@
 # Cross-compiles verstamp for another Linux machine with one of Debian's cross toolchains, and runs
 # what it builds under qemu's user-mode emulation. The presets name the machine, and nothing else
-# in the build does: the packages read its Debian architecture from the compiler and the binary.
-# Adding one is its presets (configure, build, test, package and workflow), with its rows in the
-# README and docs/building.md. The configure preset sets:
+# in the build does (the packages read it from the compiler and the binary): another machine is its
+# presets and its rows in the README and docs/building.md. The configure preset sets:
 #   VERSTAMP_TARGET_TRIPLE     the toolchain's prefix, as Debian names it: arm-linux-gnueabihf
 #   VERSTAMP_TARGET_PROCESSOR  the machine as `uname -m` shows it there: armv7l
 #   VERSTAMP_QEMU              qemu's user-mode emulator for it: qemu-arm
 #   VERSTAMP_QEMU_CPU          optional: the processor qemu runs the tests as, where the machine's
 #                              oldest differs from qemu's default: arm1176
-#   VERSTAMP_UNPUBLISHED_ON    optional: the system, as ID-VERSION_ID of /etc/os-release, whose
-#                              Debian publishes no packages for the machine: debian-12. There, and
-#                              only there, the build links the cross toolchain's own C library.
+#   VERSTAMP_UNPUBLISHED_ON    optional: the system (ID-VERSION_ID) whose Debian publishes no
+#                              packages for the machine (cmake/debian-sysroot.cmake)
 set(machine_variables VERSTAMP_TARGET_TRIPLE VERSTAMP_TARGET_PROCESSOR VERSTAMP_QEMU)
 foreach(variable IN LISTS machine_variables)
     if(NOT ${variable})
@@ -30,10 +28,8 @@ set(CMAKE_CXX_COMPILER "${VERSTAMP_TARGET_TRIPLE}-g++")
 # program does, and qemu runs them with nothing to load.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# What a program holds of the C library and GCC's runtime, and the headers it is compiled with,
-# come from the system root of the packages Debian serves for the machine, which configure has made
-# before it reads this (cmake/debian-sysroot.cmake): VERSTAMP_SYSROOT, empty where the preset links
-# the cross toolchain's own.
+# The program's C library, GCC runtime and headers come from VERSTAMP_SYSROOT, which configure
+# made before it reads this (cmake/debian-sysroot.cmake), or, where that is empty, the toolchain's.
 execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpversion
                 OUTPUT_VARIABLE gcc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -41,9 +37,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(VERSTAMP_SYSROOT)
-    # The compiler searches the cross toolchain's own headers and start-up files before any system
-    # root's, so they are named instead: its headers by the search order it would use, each "="
-    # path in the system root; the start-up objects through -B, before its own.
+    # The compiler searches its own headers and start-up files before any system root's, so the
+    # root's are named instead: headers in its search order, as "=" paths; start-up objects by -B.
     set(triple "${VERSTAMP_TARGET_TRIPLE}")
     set(CMAKE_SYSROOT "${VERSTAMP_SYSROOT}")
     set(CMAKE_FIND_ROOT_PATH "${VERSTAMP_SYSROOT}")
@@ -63,17 +58,15 @@ if(VERSTAMP_SYSROOT)
         string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -B '${quoted}' -L=${folder}")
     endforeach()
     # CMake 3.27 and later have GNU ld list what it read, for Make and Ninja to relink on a change,
-    # and ld writes those paths unescaped: the system root's, in a build folder named with blanks,
-    # would break the build's rules. Every program links against the root's record instead
-    # (CMakeLists.txt), which changes whenever the root is made again.
+    # unescaped: the root's paths, in a build folder named with blanks, would break the rules.
+    # Every program depends on the root's record instead (CMakeLists.txt).
     set(CMAKE_LINK_DEPENDS_USE_LINKER OFF)
 else()
     set(CMAKE_FIND_ROOT_PATH "/usr/${VERSTAMP_TARGET_TRIPLE}")
 endif()
 
 # CTest runs each program through this; CMake 3.25 reads it only from here. Debian 13's qemu-user
-# installs it by that name; Debian 12's qemu-user-static, and the compatibility links of later
-# ones, add "-static".
+# names it so; Debian 12's qemu-user-static, and later ones' compatibility links, add "-static".
 find_program(VERSTAMP_QEMU_PROGRAM NAMES "${VERSTAMP_QEMU}" "${VERSTAMP_QEMU}-static" REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${VERSTAMP_QEMU_PROGRAM}")
 if(VERSTAMP_QEMU_CPU)

@@ -31,10 +31,9 @@ else()
 endif()
 set(CPACK_OUTPUT_FILE_PREFIX "${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages")
 
-# Every time in a package is the commit's, so that two builds of one commit, anywhere and at any
-# time, give the same bytes. The source tarball carries the commit's time in SOURCE_DATE_EPOCH;
-# without either, the newest CHANGELOG.md entry's date stands in. A caller's own
-# SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
+# Every time in a package is the commit's (git's, or the source tarball's SOURCE_DATE_EPOCH file),
+# else the newest CHANGELOG.md entry's date, so that two builds of one commit give the same bytes;
+# a caller's own SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(epoch "${RELEASE_EPOCH}")
     set(recorded "${SOURCE_DIR}/SOURCE_DATE_EPOCH")

@@ -74,18 +74,9 @@ function(move_into_place aside out name)
     endforeach()
 endfunction()
 
-# The build's packages and their checksums, by name, in folder: each holds the program of some
-# earlier link, and would pass for this one's.
-function(remove_packages folder)
-    foreach(name IN LISTS ARGN)
-        file(REMOVE "${folder}/${name}" "${folder}/${name}.sha256")
-    endforeach()
-endfunction()
-
-# The command that runs git in the checkout at dir, as a list, into out. The checkout may belong to
-# another user than the one who builds it, so it alone is trusted (its CMake code runs anyway), by
-# its real path: git compares safe.directory with that, so a checkout reached through a link would
-# not match its own name.
+# The command that runs git in the checkout at dir, as a list, into out. The checkout may be another
+# user's, so it alone is trusted (its CMake code runs anyway), by the real path that git compares
+# safe.directory with: a checkout reached through a link would not match its own name.
 function(git_in dir out)
     find_program(git_program git)
     if(NOT git_program)
@@ -114,9 +105,8 @@ function(ask_git out dir)
     set(${out} "${answer}" PARENT_SCOPE)
 endfunction()
 
-# The time of the commit checked out in dir, in seconds since 1970, or "" where there is no git
-# history to ask. Where there is history but git can't give the time, packing stops with git's
-# words: dating the packages otherwise would give other bytes than the commit's.
+# The time of the commit checked out in dir, in seconds since 1970, or "" with no git history; where
+# git can't give it, packing stops with git's words, rather than date the packages otherwise.
 function(commit_time dir out)
     set(${out} "" PARENT_SCOPE)
     if(NOT EXISTS "${dir}/.git")

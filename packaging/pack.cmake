@@ -1,14 +1,11 @@
-# Makes every package of the build, whole or not at all; CPack's External generator runs it for
-# `cpack` and for the workflows' package step. Each package is staged from `cmake --install` and
-# the statements of the build's last link (statements.cmake), with the very program that they were
-# read from, stripped, packed by GNU tar, dpkg-deb or Info-ZIP so that every build of a commit
-# gives the same bytes, and written aside with its
-# checksum. It counts once the checksum checks out (sha256sum -c) and the package, unpacked again,
-# holds the staged files, each name and every byte (diff -r, which does not compare modes: those
-# are set on the staging before packing); only then are both moved into place.
+# Makes every package of the build, whole or not at all, for `cpack` and the workflows' package
+# step (CPack's External generator runs it). Each is staged from `cmake --install` and the
+# statements of the build's last link, with the program they were read from, stripped, packed by
+# GNU tar, dpkg-deb or Info-ZIP to the same bytes on every build of a commit, and written aside with
+# its checksum. Both move into place once the checksum checks out (sha256sum -c) and the package,
+# unpacked again, holds the staged files, each name and byte (diff -r; modes are set before).
 
-# cpack runs its scripts with no policy set. There, what configure found is read already
-# (cpack-config.cmake).
+# cpack runs its scripts with no policy set, and has read what configure found (cpack-config.cmake).
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -24,9 +21,8 @@ set(failure_leaves "${work}")
 foreach(name IN LISTS PACKAGES)
     list(APPEND failure_leaves "${out}/${name}" "${out}/${name}.sha256")
 endforeach()
-# cpack runs this script as a project's code, where an error that a command reports itself
-# (file(WRITE) on a full disk) does not stop it, and packing would go on to move packages into
-# place. So it packs in a script of its own, which any error stops.
+# cpack runs this as a project's code, where an error that a command reports itself (file(WRITE) on
+# a full disk) does not stop it: packing runs as a script of its own, which any error stops.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     execute_process(COMMAND "${CMAKE_COMMAND}" "-DCONFIGURED=${CPACK_VERSTAMP_CONFIGURED}"
                             "-Dout=${out}" "-Dwork=${work}" -P "${CMAKE_CURRENT_LIST_FILE}"
@@ -45,37 +41,6 @@ set(ENV{LC_ALL} C.UTF-8)
 run("building ${BINARY_DIR}" COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}")
 file(STRINGS "${STATEMENTS_DIR}/program.sha256" program_sum)
 file(REMOVE_RECURSE "${work}")
-
-# The staged program is the one the statements were read from, to the byte, or the package would
-# say what another holds. Then it is stripped with the strip that the build found for its machine.
-function(ship_stripped program)
-    file(SHA256 "${program}" staged)
-    if(NOT staged STREQUAL program_sum)
-        fail("${program} is not the program that ${STATEMENTS_DIR} describes (its SHA-256 is ${staged}, "
-             "that one's ${program_sum}): `cmake --install` staged another build's program")
-    endif()
-    run("stripping ${program} with ${STRIP}" COMMAND "${STRIP}" "${program}")
-endfunction()
-
-# The package's SBOM at TO: the statements' (sbom.json), with the hashes of the program as the
-# package ships it. The same package of the same program is the same document: dated at the epoch
-# (string(TIMESTAMP) reads SOURCE_DATE_EPOCH), its serial number a UUID named by the package and
-# the program's SHA-256, its keys in the order CMake's JSON writes them, sorted.
-function(write_sbom program to)
-    file(SHA256 "${program}" sha256)
-    file(SHA512 "${program}" sha512)
-    # RFC 4122's namespace for names that are URLs.
-    string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${sha256}"
-           TYPE SHA1)
-    string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
-    file(READ "${STATEMENTS_DIR}/sbom.json" bom)
-    string(JSON bom SET "${bom}" serialNumber "\"urn:uuid:${serial}\"")
-    string(JSON bom SET "${bom}" metadata timestamp "\"${timestamp}\"")
-    string(JSON bom SET "${bom}" metadata component hashes "[
-        {\"alg\": \"SHA-256\", \"content\": \"${sha256}\"},
-        {\"alg\": \"SHA-512\", \"content\": \"${sha512}\"}]")
-    write_checked("${to}" "${bom}\n")
-endfunction()
 
 foreach(name IN LISTS PACKAGES)
     # A package is of the kind its name ends with, so that no name can go with another kind.
@@ -96,16 +61,34 @@ foreach(name IN LISTS PACKAGES)
     set(doc "${prefix}/${DOC_DIR}")
     set(install "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${prefix}" --component)
     run("installing the program" COMMAND ${install} tool OUTPUT_QUIET)
-    ship_stripped("${prefix}/${PROGRAM}")
-    write_sbom("${prefix}/${PROGRAM}" "${doc}/verstamp.cdx.json")
+    # The program the statements were read from, to the byte, or the package would say what
+    # another holds; stripped with the strip that the build found for its machine.
+    file(SHA256 "${prefix}/${PROGRAM}" staged)
+    if(NOT staged STREQUAL program_sum)
+        fail("${prefix}/${PROGRAM} is not the program that ${STATEMENTS_DIR} describes (its SHA-256 "
+             "is ${staged}, that one's ${program_sum}): `cmake --install` staged another build's")
+    endif()
+    run("stripping ${PROGRAM} with ${STRIP}" COMMAND "${STRIP}" "${prefix}/${PROGRAM}")
+    # The SBOM: the statements', with the hashes of the program shipped, dated at the epoch
+    # (string(TIMESTAMP) reads SOURCE_DATE_EPOCH), its serial a UUID named by the package and the
+    # program's SHA-256 in RFC 4122's namespace for URLs, its keys sorted by CMake's JSON writer.
+    file(SHA256 "${prefix}/${PROGRAM}" sha256)
+    file(SHA512 "${prefix}/${PROGRAM}" sha512)
+    string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${sha256}" TYPE SHA1)
+    string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
+    file(READ "${STATEMENTS_DIR}/sbom.json" bom)
+    string(JSON bom SET "${bom}" serialNumber "\"urn:uuid:${serial}\"")
+    string(JSON bom SET "${bom}" metadata timestamp "\"${timestamp}\"")
+    string(JSON bom SET "${bom}" metadata component hashes "[{\"alg\": \"SHA-256\", \"content\": \"${sha256}\"},
+        {\"alg\": \"SHA-512\", \"content\": \"${sha512}\"}]")
+    write_checked("${doc}/verstamp.cdx.json" "${bom}\n")
     if(kind STREQUAL "DEB")
         # The .deb carries its licences in its copyright file, and its control file says the rest.
         place("${STATEMENTS_DIR}/copyright" "${doc}/copyright")
         place("${CHANGELOG}.gz" "${doc}/changelog.gz")
         place("${STATEMENTS_DIR}/lintian-overrides" "${prefix}/share/lintian/overrides/verstamp")
-        # The control file as dpkg-gencontrol makes it from the build's template and the
-        # statements' substvars, for the machine the program was built for, with Installed-Size
-        # counted from the staged files.
+        # dpkg-gencontrol's control file, from the template and the statements' substvars, for the
+        # program's machine, with Installed-Size counted from the staged files.
         execute_process(
             COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${DEBIAN_ARCHITECTURE}"
                     dpkg-gencontrol "-c${CONTROL}" "-l${CHANGELOG}"
@@ -123,17 +106,15 @@ foreach(name IN LISTS PACKAGES)
         run("installing the licence" COMMAND ${install} licence OUTPUT_QUIET)
         place("${STATEMENTS_DIR}/THIRD-PARTY-NOTICES.txt" "${doc}/THIRD-PARTY-NOTICES.txt")
     endif()
-    # What a package holds, whatever the umask of whoever builds and whenever the staged files and
-    # their sources were made: directories and programs 0755, every other file 0644, each dated at
-    # the epoch, as zip takes them. dpkg-deb clamps every later time to SOURCE_DATE_EPOCH itself.
+    # Whatever the builder's umask and the files' dates: folders and programs 0755, other files
+    # 0644, each dated at the epoch, as zip takes them (dpkg-deb clamps times itself).
     run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}")
     run("dating the files" COMMAND find . -exec touch -h "--date=@${epoch}" {} +
         WORKING_DIRECTORY "${root}")
 
     if(kind STREQUAL "TGZ")
-        # Sorted, owned by root, and dated at the epoch by tar itself: it reads each file's time
-        # through stat, which a faked clock (faketime, as CI's rebuild runs) shifts. gzip -n keeps
-        # the time out of its header.
+        # Sorted, owned by root, dated at the epoch by tar itself, which reads times through stat,
+        # which a faked clock (CI's rebuild) shifts; gzip -n keeps its own time out.
         run("packing ${name}"
             COMMAND tar --create --format=gnu --sort=name --numeric-owner --owner=0 --group=0
                     "--mtime=@${epoch}" -C "${root}" "${folder}"
@@ -141,9 +122,8 @@ foreach(name IN LISTS PACKAGES)
             OUTPUT_FILE "${work}/${name}")
         set(unpack tar -xzf "${work}/${name}" -C)
     elseif(kind STREQUAL "ZIP")
-        # The files only, sorted, without the extra fields that would hold the owner, and with DOS
-        # times taken in UTC. find lists them by names relative to the staging, so no character
-        # of the build folder's path is read as a pattern.
+        # The files only, sorted, with no extra fields (the owner) and DOS times in UTC; named
+        # relative to the staging, so that no character of the folder's path is read as a pattern.
         run("listing the files" COMMAND find "${folder}" -type f COMMAND sort
             WORKING_DIRECTORY "${root}" OUTPUT_FILE "${work}/zip-listing")
         run("packing ${name}" COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q

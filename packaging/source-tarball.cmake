@@ -22,10 +22,8 @@ if(NOT changed STREQUAL "")
     return()
 endif()
 
+# There is git history here, so git gives the commit's time, or commit_time stops with its words.
 commit_time("${SOURCE_DIR}" epoch)
-if(NOT epoch)
-    fail("the source tarball needs the commit's time from git")
-endif()
 # Written aside with its checksum; both count once the checksum checks out against the tarball and
 # the tarball reads back whole, and only then are they moved into place.
 get_filename_component(name "${OUT}" NAME)

@@ -1,32 +1,24 @@
-# The statements: what the packages say of verstamp, read from what its link made, at each link: the
-# linker's map of that very binary, the binary itself, and the Debian packages that installed each
-# file the linker took from outside the build, or from the system root that a build for another
-# machine unpacks them into. Nothing here comes from a flag or a list of machines, so each build
-# says what its own binary holds, loads and runs on.
+# The statements: what the packages say of verstamp, read at each link from what it made: the
+# linker's map of that very binary, the binary, and the Debian packages that installed each file
+# the linker took from outside the build (or from a cross build's system root), never from a flag
+# or a list of machines.
 #   cmake -DCONFIGURED=.../configured.cmake -DBINARY=... -DMAP=... -DOUT=... -P statements.cmake
 # writes, in OUT, each file read back whole before it counts:
-#   THIRD-PARTY-NOTICES.txt  each component the program holds or loads, its version and licence;
-#                            for what it holds, then the copyright files of the packages it came
-#                            from and the texts of the licences it is under
-#   program.sha256           the SHA-256 of the program they were read from, as linked: packing
-#                            ships that program, and no other, with them
-#   sbom.json                the SBOM, in CycloneDX's JSON, that packing completes with the hashes
-#                            of the program it ships: one component for each Debian source package
-#                            of what the program holds, and the compiler that made its code
-# and, for a Linux program that loads nothing, the one kind that is packed:
-#   copyright                the Debian copyright file, with a paragraph for what the program holds
-#                            of other components
-#   substvars                what dpkg-gencontrol puts into the .deb's control file from
-#                            debian/control.in: verstamp:Built-Using and :Static-Built-Using
-#   lintian-overrides        the override for a static binary
-# and last, for every program:
-#   made                     the list of those it wrote, which the build waits for
+#   THIRD-PARTY-NOTICES.txt  each component the program holds or loads, its version and licence,
+#                            then the copyright files of its packages and the licences' texts
+#   program.sha256           the SHA-256 of the program as linked: packing ships that one alone
+#   sbom.json                the SBOM, which packing completes with the hashes of what it ships
+# and, for a Linux program that loads nothing, the one kind that is packed: copyright (the Debian
+# copyright file), substvars (dpkg-gencontrol's verstamp:Built-Using and :Static-Built-Using) and
+# lintian-overrides; and last, made, the list of those it wrote, which the build waits for.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
 include("${CONFIGURED}")
 # The build's packages hold the program of an earlier link, and go first: whatever stops this
 # script, CMake's own error on a write among it, leaves none beside the error.
-remove_packages("${BINARY_DIR}" ${PACKAGES})
+foreach(name IN LISTS PACKAGES)
+    file(REMOVE "${BINARY_DIR}/${name}" "${BINARY_DIR}/${name}.sha256")
+endforeach()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 # A failure leaves no statement: packing needs them all.
@@ -50,8 +42,7 @@ function(query out)
 endfunction()
 
 # The components a program may hold or load, from components.tsv: each row's fields as
-# component_<row>_<field>, rows counted from 1 (a list of them is never CMake's false "0"), in the
-# table's order.
+# component_<row>_<field>, rows counted from 1 (never CMake's false "0"), in the table's order.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/components.tsv" rows REGEX "^[^#]")
 set(fields name licence debian holder source texts paragraph excerpt marker pattern spdx)
 list(LENGTH fields field_count)
@@ -69,13 +60,11 @@ foreach(row IN LISTS rows)
     list(APPEND components ${at})
 endforeach()
 
-# The files the linker took, each in the role it has in the program. An archive member that a
-# line of the map's first section names is held: its code is in the program. An object loaded
-# whole is start-up code, which the C library and GCC put into every program and whose licences
-# let any program hold it without conditions. A shared library is loaded at run time. The map is
-# read as one text: its lines hold brackets, which would break a CMake list of them; a path runs to
-# the line's end or to its member's bracket, blanks and all, since a cross build's system root is
-# in the build folder, which may have any name. It is GNU ld's, which configure makes sure of.
+# The files the linker took, each in its role: an archive member that the map's first section
+# names is held; an object loaded whole is start-up code, which the C library and GCC put into
+# every program under licences without conditions; a shared library is loaded at run time. The
+# map (GNU ld's, as configure makes sure) is read as one text, since its lines hold brackets; a
+# path runs to the line's end or its member's bracket, blanks and all.
 if(NOT EXISTS "${MAP}")
     fail("the link map ${MAP} is missing")
 endif()
@@ -95,9 +84,8 @@ foreach(match IN LISTS members loaded)
             set(in_build -1)
         endif()
     endif()
-    # Link-time optimisation compiles the program's own code into temporary objects: one for
-    # each partition, or one for the whole program with -flto-partition=none. The compiler has
-    # removed them by now.
+    # Link-time optimisation's temporary objects (one a partition, or one for the whole program
+    # with -flto-partition=none) are the program's own code, and gone by now.
     if(in_build EQUAL 0 OR input MATCHES "\\.ltrans[0-9]*\\.ltrans\\.o$|\\.lto\\.o$")
         continue()
     endif()
@@ -123,10 +111,9 @@ if(NOT held AND NOT shared)
     fail("${MAP} names no file from outside the build that the program holds or loads")
 endif()
 
-# A build for another machine links what Debian serves for it today, unpacked in SYSROOT with a
-# dpkg database of its own (cmake/debian-sysroot.cmake), which dpkg is asked instead of the
-# system's. A file from elsewhere is the cross toolchain's older copy, which linker flags of the
-# user's own, in place of the toolchain's, would have put in its place.
+# A build for another machine links its system root (cmake/debian-sysroot.cmake), whose own dpkg
+# database is asked instead of the system's. A file from elsewhere is the cross toolchain's older
+# copy, which linker flags of the user's own would have put in its place.
 set(dpkg_query dpkg-query)
 set(roots "")
 if(SYSROOT)
@@ -143,9 +130,9 @@ if(SYSROOT)
     endforeach()
 endif()
 
-# The package that installed a file, asked first of the file that a link leads to. dpkg knows a
-# file only by the name its package gave it, and with /usr merged that may be under /lib while the
-# linker found it under /usr/lib, or through "..": each spelling is asked.
+# The package that installed a file. dpkg knows a file only by the name its package gave it, which
+# with /usr merged may be under /lib where the linker found it under /usr/lib, or through "..", or
+# a link: each spelling is asked, the link's target first.
 function(owner_of input out)
     get_filename_component(absolute "${input}" ABSOLUTE)
     get_filename_component(real "${input}" REALPATH)
@@ -180,9 +167,8 @@ function(owner_of input out)
 endfunction()
 
 # The binary's own word on what it loads. Only a Linux program that loads nothing is packed; its
-# architecture, which configure named from the compiler, is checked against the packages of the
-# start-up objects it was linked with: dpkg says so of a package of that architecture
-# (libc6-dev:armhf), and Debian names a cross toolchain's by it (libgcc-12-dev-armhf-cross).
+# architecture, as configure named it, must be that of the packages of its start-up objects, as
+# dpkg says (libc6-dev:armhf) or a cross toolchain's name does (libgcc-12-dev-armhf-cross).
 set(loads "")
 if(NOT WINDOWS)
     query(dynamic "${READELF}" --dynamic "${BINARY}")
@@ -209,9 +195,9 @@ if(NOT WINDOWS AND loads STREQUAL "")
     endforeach()
 endif()
 
-# Each role's components (their rows), in the order of the files that brought them, and as
-# <role>_packages_<row> the packages they came from in that role. What the program holds names the
-# packages of its start-up objects too, which come with the same libraries.
+# Each role's components (their rows), in the order of the files that brought them, and the
+# packages they came from as <role>_packages_<row>, those of the start-up objects among what the
+# program holds, which come with the same libraries.
 macro(sort_into role)
     set(${role}_components "")
     foreach(input IN LISTS ${role})
@@ -255,45 +241,38 @@ function(fill out template)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The Debian package PACKAGE as DPKG (a dpkg-query command's list) knows it: its version, into
-# <out>_version, the source package that built it and its version, into <out>_built_by, and the
-# source package whose code it holds, into <out>_source and <out>_source_version. Debian's
-# cross toolchains build a machine's packages again under names of their own
-# (libgcc-12-dev-riscv64-cross, from gcc-12-cross-ports), each versioned as the source whose code
-# it holds, with "crossN" after (12.2.0-13cross1), which their Built-Using names (gcc-12 (=
-# 12.2.0-13)): that source is the one advisories are filed under.
+# The Debian package PACKAGE as DPKG (a dpkg-query command's list) knows it, as <out>_version,
+# _architecture, _built_using, _built_by (the source package that built it, and its version), and
+# _source and _source_version: the source whose code it holds. Debian's cross toolchains build a
+# machine's packages again under names of their own (libgcc-12-dev-riscv64-cross, from
+# gcc-12-cross-ports), versioned as that source with "crossN" after (12.2.0-13cross1), which their
+# Built-Using names (gcc-12 (= 12.2.0-13)): the source that advisories are filed under.
 function(source_of package dpkg out)
-    query(facts ${${dpkg}} --show
-        "--showformat=\${Version}|\${source:Package}|\${source:Version}|\${Built-Using}" "${package}")
+    query(facts ${${dpkg}} --show "--showformat=\${Version}|\${Architecture}|\${Built-Using}|\${source:Package}|\${source:Version}" "${package}")
     string(REPLACE "|" ";" facts "${facts}")
-    list(POP_FRONT facts version source source_version built_using)
-    set(${out}_built_by "${source} ${source_version}" PARENT_SCOPE)
-    string(REPLACE ", " ";" built_using "${built_using}")
-    foreach(used IN LISTS built_using)
-        if(NOT used MATCHES "^([^ ]+) \\(= ([^)]+)\\)$")
-            continue()
-        endif()
-        set(used_source "${CMAKE_MATCH_1}")
-        set(used_version "${CMAKE_MATCH_2}")
-        string(FIND "${version}" "${used_version}cross" at)
-        string(LENGTH "${used_version}cross" length)
-        if(at EQUAL 0)
-            string(SUBSTRING "${version}" ${length} -1 suffix)
-            if(suffix MATCHES "^[0-9]+$")
-                set(source "${used_source}")
-                set(source_version "${used_version}")
-            endif()
-        endif()
+    list(POP_FRONT facts version architecture built_using source source_version)
+    foreach(field version architecture built_using)
+        set(${out}_${field} "${${field}}" PARENT_SCOPE)
     endforeach()
-    set(${out}_version "${version}" PARENT_SCOPE)
+    set(${out}_built_by "${source} ${source_version}" PARENT_SCOPE)
+    if(version MATCHES "^(.+)cross[0-9]+$")
+        set(built_from "${CMAKE_MATCH_1}")
+        string(REPLACE ", " ";" built_using "${built_using}")
+        foreach(used IN LISTS built_using)
+            string(REPLACE " (= ${built_from})" "" name "${used}")
+            if(NOT name STREQUAL used)
+                set(source "${name}")
+                set(source_version "${built_from}")
+            endif()
+        endforeach()
+    endif()
     set(${out}_source "${source}" PARENT_SCOPE)
     set(${out}_source_version "${source_version}" PARENT_SCOPE)
 endfunction()
 
-# What each component's row says of it, gathered over the packages it came from: for what the
-# program holds, its Debian licence and holder, its source where that must stay available, its
-# package's copyright file, and the texts of its licences; the first copyright file of a component
-# is also where its excerpt is read from.
+# What each component's row says of it, over the packages it came from: for what the program
+# holds, its Debian licence and holder, its source where that must stay available, its packages'
+# copyright files (its excerpt from the first), and the texts of its licences.
 set(licences "${LICENCE}")
 set(sbom_sources "")
 set(built_using "")
@@ -319,8 +298,7 @@ foreach(role held shared)
             if(role STREQUAL "shared")
                 continue()
             endif()
-            # The SBOM names each source package once, with every binary package that brought it
-            # and the licences of the components it holds.
+            # The SBOM names each source once, with the binary packages and licences it brings.
             if(NOT source IN_LIST sbom_sources)
                 list(APPEND sbom_sources "${source}")
                 set(sbom_version_${source} "${source_version}")
@@ -399,97 +377,73 @@ if(WINDOWS)
 endif()
 state(THIRD-PARTY-NOTICES.txt "${notices}")
 
-# The SBOM, but for what packing adds of the program as the package ships it (its hashes, and the
-# serial number and date they give). Its components are each Debian source package of what the
-# program holds, named, versioned and given the package URL of that source package, which Debian's
-# security tracker files its vulnerabilities under, on the system that built it; and that system,
-# where it has a version (testing and unstable have none), as the operating system that the
-# package URLs' distro names: a scanner reads Debian's own fixes from it. They stand at the top,
-# where every scanner reads them; the compiler that made the program's code is in formulation,
-# what the build used, which no scanner counts as shipped.
+# The SBOM, but for what packing adds of the program it ships. At the top, where every scanner reads
+# them: each Debian source of what the program holds, by the package URL that Debian's security
+# tracker files it under, and the system that built it, where it has a version (testing and
+# unstable have none), as the operating system that the URLs' distro names, whose fixes scanners
+# then count. In formulation, which no scanner counts as shipped: the compiler and the system
+# root's packages. Its texts (Debian's names and versions, components.tsv's) hold no quote or
+# backslash; one would break the JSON, which CMake's reading of it at the end refuses.
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian.cmake")
 verstamp_os_release(os_id os_version_id)
 set(distro "")
+set(bom_components "")
 if(NOT os_version_id STREQUAL "")
     set(distro "&distro=${os_id}-${os_version_id}")
+    set(bom_components "{\"type\": \"operating-system\", \"name\": \"${os_id}\", \"version\": \"${os_version_id}\"}")
 endif()
-# Each value as a JSON string, quoted: NAME VALUE pairs, into json_<NAME>.
-function(json_texts)
-    while(ARGN)
-        list(POP_FRONT ARGN name text)
-        string(REPLACE "\\" "\\\\" text "${text}")
-        string(REPLACE "\"" "\\\"" text "${text}")
-        set(json_${name} "\"${text}\"" PARENT_SCOPE)
-    endwhile()
-endfunction()
-set(bom_components "")
 set(bom_refs "")
-if(NOT os_version_id STREQUAL "")
-    json_texts(id "${os_id}" version "${os_version_id}")
-    set(bom_components "{\"type\": \"operating-system\", \"name\": ${json_id}, \"version\": ${json_version}}")
-endif()
 list(SORT sbom_sources)
 foreach(source IN LISTS sbom_sources)
-    url_encoded(purl_version "${sbom_version_${source}}")
+    set(version "${sbom_version_${source}}")
+    url_encoded(purl_version "${version}")
+    set(purl "pkg:deb/${os_id}/${source}@${purl_version}?arch=source${distro}")
     foreach(list names licences binaries)
         list(REMOVE_DUPLICATES sbom_${list}_${source})
     endforeach()
     list(JOIN sbom_names_${source} " and " names)
     list(JOIN sbom_licences_${source} " AND " expression)
-    json_texts(source "${source}" version "${sbom_version_${source}}" names "${names}"
-               expression "${expression}" purl "pkg:deb/${os_id}/${source}@${purl_version}?arch=source${distro}")
     # The binary packages it came in, and that the program holds it, linked statically.
     set(properties "")
     foreach(binary IN LISTS sbom_binaries_${source})
-        json_texts(binary "${binary}")
-        string(APPEND properties "{\"name\": \"verstamp:debian-binary-package\", \"value\": ${json_binary}}, ")
+        string(APPEND properties "{\"name\": \"verstamp:debian-binary-package\", \"value\": \"${binary}\"}, ")
     endforeach()
-    string(CONFIGURE [=[{"type": "library", "bom-ref": @json_purl@, "name": @json_source@,
-        "version": @json_version@, "description": @json_names@, "purl": @json_purl@,
-        "licenses": [{"expression": @json_expression@}],
+    string(CONFIGURE [=[{"type": "library", "bom-ref": "@purl@", "name": "@source@",
+        "version": "@version@", "description": "@names@", "purl": "@purl@",
+        "licenses": [{"expression": "@expression@"}],
         "properties": [@properties@{"name": "verstamp:linkage", "value": "static"}]}]=] component @ONLY)
     string(JOIN ", " bom_components ${bom_components} "${component}")
-    string(JOIN ", " bom_refs ${bom_refs} "${json_purl}")
+    string(JOIN ", " bom_refs ${bom_refs} "\"${purl}\"")
 endforeach()
 # The compiler: the program that compiles C++ for the driver the build names (GCC's cc1plus; clang
-# compiles itself), as the Debian package that installed it on this system, with the source package
-# that built it, and the sources its Built-Using names: a cross compiler's GCC.
+# compiles itself), as the Debian package that installed it on this system (whose dpkg is asked
+# now, not the root's), with the source that built it and those its Built-Using names.
 execute_process(COMMAND "${COMPILER}" -print-prog-name=cc1plus OUTPUT_VARIABLE compiler
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT IS_ABSOLUTE "${compiler}")
     set(compiler "${COMPILER}")
 endif()
-# This system's dpkg is asked, not the system root's.
 set(dpkg_query dpkg-query)
 set(roots "")
 owner_of("${compiler}" compiler)
-query(facts dpkg-query --show
-    "--showformat=\${Version}|\${Architecture}|\${source:Package} \${source:Version}|\${Built-Using}"
-    "${compiler}")
-string(REPLACE "|" ";" facts "${facts}")
-list(POP_FRONT facts tool_version architecture tool_source tool_built_using)
+source_of("${compiler}" dpkg_query tool)
 url_encoded(purl_version "${tool_version}")
-json_texts(name "${compiler}" version "${tool_version}" built_by "${tool_source}"
-           built_using "${tool_built_using}"
-           purl "pkg:deb/${os_id}/${compiler}@${purl_version}?arch=${architecture}${distro}")
-set(tool_properties "{\"name\": \"verstamp:debian-source-package\", \"value\": ${json_built_by}}")
+set(used "pkg:deb/${os_id}/${compiler}@${purl_version}?arch=${tool_architecture}${distro}")
+string(CONFIGURE [=[{"type": "application", "bom-ref": "@used@", "name": "@compiler@",
+    "version": "@tool_version@", "purl": "@used@", "properties": [
+    {"name": "verstamp:debian-source-package", "value": "@tool_built_by@"}]}]=] used @ONLY)
 if(NOT tool_built_using STREQUAL "")
-    string(APPEND tool_properties ", {\"name\": \"verstamp:built-using\", \"value\": ${json_built_using}}")
+    string(JSON used SET "${used}" properties 1 "{\"name\": \"verstamp:built-using\", \"value\": \"${tool_built_using}\"}")
 endif()
-# And the packages that the system root was made of, as its record names them, each with the
-# SHA-256 of its .deb: what a release is rebuilt from.
-set(inputs "")
 if(SYSROOT)
     file(STRINGS "${SYSROOT}/debs/packages.tsv" record)
     foreach(input IN LISTS record)
         string(REPLACE "\t" ";" input "${input}")
         list(POP_FRONT input package architecture version sum)
         url_encoded(purl_version "${version}")
-        json_texts(input_name "${package}" input_version "${version}" input_sum "${sum}"
-                   input_purl "pkg:deb/${os_id}/${package}@${purl_version}?arch=${architecture}${distro}")
-        string(APPEND inputs ", {\"type\": \"library\", \"bom-ref\": ${json_input_purl}, "
-            "\"name\": ${json_input_name}, \"version\": ${json_input_version}, \"purl\": ${json_input_purl}, "
-            "\"hashes\": [{\"alg\": \"SHA-256\", \"content\": ${json_input_sum}}]}")
+        set(purl "pkg:deb/${os_id}/${package}@${purl_version}?arch=${architecture}${distro}")
+        string(APPEND used ", {\"type\": \"library\", \"bom-ref\": \"${purl}\", \"name\": \"${package}\", "
+            "\"version\": \"${version}\", \"purl\": \"${purl}\", \"hashes\": [{\"alg\": \"SHA-256\", \"content\": \"${sum}\"}]}")
     endforeach()
 endif()
 string(CONFIGURE [=[{
@@ -502,11 +456,8 @@ string(CONFIGURE [=[{
   "components": [@bom_components@],
   "dependencies": [{"ref": "verstamp", "dependsOn": [@bom_refs@]}],
   "compositions": [{"aggregate": "incomplete", "assemblies": ["verstamp"]}],
-  "formulation": [{"bom-ref": "build", "components": [{"type": "application", "bom-ref": @json_purl@,
-    "name": @json_name@, "version": @json_version@, "purl": @json_purl@,
-    "properties": [@tool_properties@]}@inputs@]}]
+  "formulation": [{"bom-ref": "build", "components": [@used@]}]
 }]=] bom @ONLY)
-# Read back as JSON, which CMake writes with its keys sorted.
 string(JSON bom SET "${bom}" version 1)
 state(sbom.json "${bom}\n")
 
@@ -515,9 +466,8 @@ file(SHA256 "${BINARY}" program_sum)
 state(program.sha256 "${program_sum}\n")
 
 if(packed)
-    # The Debian copyright file: what the program holds of other components in a paragraph of its
-    # own, then the License paragraph of each of their licences, in the table's order, each with
-    # its excerpt, as a field's continuation lines.
+    # The Debian copyright file: what the program holds in a paragraph of its own, then each
+    # licence's License paragraph, in the table's order, with its excerpt as continuation lines.
     file(READ "${COPYRIGHT_IN}" copyright)
     string(REPLACE ";" " and " licence_expression "${licences}")
     string(REPLACE ";" "\n" holders "${copyright_lines}")
