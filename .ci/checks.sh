@@ -58,7 +58,7 @@ served_libc_source() { # ARCHITECTURE
 # held_listing NOTICES: the notices' listing of what the program holds, a line for each component:
 # its NAME, and the "from:" line that names the packages it came from, tab-separated.
 held_listing() {
-    tr -d '\r' <"$1" | awk '/libraries of the system it runs on/ { exit }
+    tr -d '\r' <"$1" | awk '/libraries of the system it runs on/ { done = 1 } done { next }
         /^- / { name = substr($0, 3); next }
         name != "" && /^  from: / { print name "\t" $0 }
         { name = "" }'
