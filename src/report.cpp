@@ -60,6 +60,9 @@ void write_line(Stream stream, const PathText& line)
     const std::string& bytes = line;
 #endif
     (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
+    // Now, not when the program ends: a program that waits for a key next, started from Explorer,
+    // would otherwise hold its message back from a pipe or a file until then.
+    (void)std::fflush(file);
 }
 
 } // namespace

@@ -2,23 +2,31 @@
 // verstamp.exe as Explorer does for a map dropped onto it or a double-click, on a console of its
 // own. verstamp.exe asks Windows who started it, so the real path runs here: it must show its
 // message, then a line asking for a key, stay until a key comes, and end with its usual status.
-// The same parent starts it too in the ways that must never wait: where nobody can see its window,
-// where its input or its console is not its own.
+// Explorer starts a program through the shell (ShellExecuteEx), which always sets
+// STARTF_USESHOWWINDOW with the show state asked for: SW_SHOWNORMAL for a drop or a double-click, a
+// minimized one from a shortcut set to run minimized. The suite starts it so too, through the shell
+// itself, or, where a case gives the tool standard handles of its own, which the shell can't, with
+// CreateProcess and the same start-up facts. The same parent starts it too in the ways that must
+// never wait: where nobody can see its window, where its input or its console is not its own.
 //   explorer.exe --verstamp=PATH [gtest flags]
 // Closing the window can't be shown here: wine ends every program on a console that closes, at
 // once and with status 0, whatever the program does about it.
 
 #include "tool_main.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 namespace {
 
@@ -32,9 +40,13 @@ std::string read_all(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The characters on the screen of the console this process is attached to, row after row; a
-// Windows console holds no line ends, so each message's line breaks are not in it.
-std::wstring screen_text()
+// The characters on the screen of the console this process is attached to, row after row, each
+// row as wide as the screen; a Windows console holds no line ends, so a line is the rest of its row.
+struct Screen {
+    std::wstring text;
+    std::size_t width = 0;
+};
+Screen screen_text()
 {
     const HANDLE screen =
         ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -42,17 +54,17 @@ std::wstring screen_text()
     if (screen == INVALID_HANDLE_VALUE)
         return {};
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    std::wstring text;
+    Screen shown;
     if (::GetConsoleScreenBufferInfo(screen, &info) != 0) {
-        text.resize(static_cast<std::size_t>(info.dwSize.X) *
-                    static_cast<std::size_t>(info.dwSize.Y));
+        shown.width = static_cast<std::size_t>(info.dwSize.X);
+        shown.text.resize(shown.width * static_cast<std::size_t>(info.dwSize.Y));
         DWORD read = 0;
-        ::ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(text.size()), {0, 0},
-                                      &read);
-        text.resize(read);
+        ::ReadConsoleOutputCharacterW(screen, shown.text.data(),
+                                      static_cast<DWORD>(shown.text.size()), {0, 0}, &read);
+        shown.text.resize(read);
     }
     ::CloseHandle(screen);
-    return text;
+    return shown;
 }
 
 // What the person at the window does, as input records on the console this process is attached
@@ -168,6 +180,24 @@ class Pipe {
         DWORD written = 0;
         ::WriteFile(write_, "#", 1, &written, nullptr);
     }
+    // How many bytes are in the pipe, to be read.
+    std::size_t waiting() const
+    {
+        DWORD bytes = 0;
+        ::PeekNamedPipe(read_, nullptr, 0, nullptr, &bytes, nullptr);
+        return bytes;
+    }
+    // The first byte written into the pipe: in a pipe that holds one byte, the writer is then at
+    // its write, and held there until the rest is read.
+    std::string first_byte()
+    {
+        char byte = 0;
+        DWORD read = 0;
+        if (::ReadFile(read_, &byte, 1, &read, nullptr) == 0 || read != 1)
+            return {};
+        text_.assign(1, byte);
+        return text_;
+    }
     void start_reading()
     {
         reader_ = std::thread([this] {
@@ -204,6 +234,20 @@ class Started {
                                     flags, nullptr, dir.c_str(), &startup, &process_) != 0;
         if (started_)
             ::CloseHandle(process_.hThread);
+    }
+    // Through the shell, with the arguments and the show state given, as Explorer starts it.
+    Started(const std::wstring& arguments, const fs::path& dir, int show)
+    {
+        SHELLEXECUTEINFOW shell{};
+        shell.cbSize = sizeof shell;
+        shell.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+        shell.lpFile = tool.path.c_str();
+        shell.lpParameters = arguments.c_str();
+        shell.lpDirectory = dir.c_str();
+        shell.nShow = show;
+        started_ = ::ShellExecuteExW(&shell) != 0 && shell.hProcess != nullptr;
+        process_.hProcess = shell.hProcess;
+        process_.dwProcessId = started_ ? ::GetProcessId(shell.hProcess) : 0;
     }
     ~Started()
     {
@@ -244,14 +288,14 @@ const std::wstring prompt = L"Press any key to close this window.";
 
 // Attaches this process to the tool's console once the prompt is on it, and gives the screen; or
 // gives what it last saw, attached to nothing, when the prompt never comes.
-std::wstring attach_at_the_prompt(const Started& process)
+Screen attach_at_the_prompt(const Started& process)
 {
-    std::wstring shown;
+    Screen shown;
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < give_up && !process.ended_within(100ms)) {
         if (::AttachConsole(process.id()) != 0) {
             shown = screen_text();
-            if (shown.find(prompt) != std::wstring::npos)
+            if (shown.text.find(prompt) != std::wstring::npos)
                 return shown;
             ::FreeConsole();
         }
@@ -259,24 +303,46 @@ std::wstring attach_at_the_prompt(const Started& process)
     return shown;
 }
 
-const std::wstring upgraded_shown = L"BSP upgraded to version 47!";
+// The screen as a console shows LINES and then the prompt: each line on rows of its own, a long one
+// wrapping onto the next, then an empty row, and the prompt at the start of the row after.
+std::wstring screen_of(std::vector<std::wstring> lines, std::size_t width)
+{
+    std::wstring rows;
+    lines.emplace_back();
+    for (const std::wstring& line : lines)
+        rows += line + std::wstring(std::max<std::size_t>(1, (line.size() + width - 1) / width) *
+                                            width - line.size(), L' ');
+    return rows + prompt;
+}
+
+const std::vector<std::wstring> upgraded_shown = {L"", L"BSP upgraded to version 47!"};
+const std::vector<std::wstring> cant_open_shown = {L"Can't open %MAP%"};
+const std::vector<std::wstring> usage_shown = {
+    L"", L"This program needs to modify your bsp file!",
+    L"Use this tool as the last compilation tool!", L"",
+    L"USAGE EXAMPLE: verstamp.exe \"c:\\velm\\main\\maps\\mp_mymap.bsp\""};
 const std::string upgraded = "\r\nBSP upgraded to version 47!\r\n";
 
+// How the parent starts the tool: through the shell, or with CreateProcess where the case gives
+// the tool standard handles of its own. Either way with STARTF_USESHOWWINDOW and a show state.
+enum class Through { the_shell, create_process };
 // How the person at the window ends the wait.
 enum class Then { press_a_key, ctrl_c };
 // Where the tool's output goes: its console, or a pipe for the stream named, with its input still
-// the console. A stream in a pipe that is full makes the tool wait at its message.
+// the console. A stream in a pipe that holds one byte holds the tool at its message until it is read.
 enum class Output { console, stdout_pipe, stderr_pipe_that_waits };
 
 struct DropCase {
     std::string name;
+    Through through;
+    WORD show;       // SW_SHOWNORMAL for a drop or a double-click
     bool drop_a_map; // false: a double-click, with no argument
     bool map_exists; // the dropped file is there
     Output output;
     // A key pressed while the tool is still at its message, before it asks for one.
     bool key_before_the_prompt;
-    std::wstring shown; // on the console's screen, rows run together
-    std::string piped;  // in the pipe, byte for byte
+    std::vector<std::wstring> shown; // the message's lines on the screen, %MAP% the map's path
+    std::string piped;               // in the pipe, byte for byte, %MAP% the map's path
     Then then;
     int status;
 };
@@ -287,23 +353,27 @@ void PrintTo(const DropCase& c, std::ostream* os)
 }
 
 const DropCase drop_cases[] = {
-    {"map_dropped_onto_it", true, true, Output::console, false, upgraded_shown, "",
-     Then::press_a_key, 0},
-    {"missing_map_dropped_onto_it", true, false, Output::console, false, L"Can't open ", "",
-     Then::press_a_key, -1},
-    {"double_click_shows_the_usage", false, false, Output::console, false,
-     L"Use this tool as the last compilation tool!", "", Then::press_a_key, -1},
+    {"map_dropped_onto_it", Through::the_shell, SW_SHOWNORMAL, true, true, Output::console, false,
+     upgraded_shown, "", Then::press_a_key, 0},
+    {"missing_map_dropped_onto_it", Through::the_shell, SW_SHOWNORMAL, true, false,
+     Output::console, false, cant_open_shown, "", Then::press_a_key, -1},
+    {"double_click_shows_the_usage", Through::the_shell, SW_SHOWNORMAL, false, false,
+     Output::console, false, usage_shown, "", Then::press_a_key, -1},
+    // A shortcut set to run minimized: the window is on the taskbar, and waits there.
+    {"dropped_onto_a_shortcut_that_runs_minimized", Through::the_shell, SW_SHOWMINNOACTIVE, true,
+     true, Output::console, false, upgraded_shown, "", Then::press_a_key, 0},
     // Ctrl+C ends the wait as a key would: with the run's own status.
-    {"ctrl_c_after_a_dropped_map", true, true, Output::console, false, upgraded_shown, "",
-     Then::ctrl_c, 0},
-    {"ctrl_c_after_a_missing_map", true, false, Output::console, false, L"Can't open ", "",
-     Then::ctrl_c, -1},
+    {"ctrl_c_after_a_dropped_map", Through::the_shell, SW_SHOWNORMAL, true, true, Output::console,
+     false, upgraded_shown, "", Then::ctrl_c, 0},
+    {"ctrl_c_after_a_missing_map", Through::the_shell, SW_SHOWNORMAL, true, false, Output::console,
+     false, cant_open_shown, "", Then::ctrl_c, -1},
     // The prompt is for the eyes only: a stream in a file or a pipe gets the message alone.
-    {"output_to_a_pipe_prompts_on_the_screen", true, true, Output::stdout_pipe, false, L"",
-     upgraded, Then::press_a_key, 0},
+    {"output_to_a_pipe_prompts_on_the_screen", Through::create_process, SW_SHOWNORMAL, true, true,
+     Output::stdout_pipe, false, {}, upgraded, Then::press_a_key, 0},
     // Only a key pressed once the prompt is there closes the window.
-    {"key_pressed_before_the_prompt_is_let_go", true, false, Output::stderr_pipe_that_waits, true,
-     L"", "", Then::press_a_key, -1},
+    {"key_pressed_before_the_prompt_is_let_go", Through::create_process, SW_SHOWNORMAL, true,
+     false, Output::stderr_pipe_that_waits, true, {}, "Can't open %MAP%\r\n", Then::press_a_key,
+     -1},
 };
 
 class DroppedOntoIt : public MapFolder, public ::testing::WithParamInterface<DropCase> {};
@@ -313,63 +383,68 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
     const DropCase& c = GetParam();
     if (c.map_exists)
         make_map();
-    std::string piped = c.piped;
-    if (c.output == Output::stderr_pipe_that_waits)
-        piped = "#Can't open " + map_.string() + "\r\n";
 
     // This suite's own console is let go, so that it can attach to the tool's.
     ::FreeConsole();
     Pipe pipe(c.output == Output::stderr_pipe_that_waits ? 1 : 0);
-    if (c.output == Output::stderr_pipe_that_waits)
-        pipe.fill();
-    STARTUPINFOW startup{};
-    if (c.output != Output::console) {
+    std::optional<Started> started;
+    if (c.through == Through::the_shell) {
+        started.emplace(c.drop_a_map ? L"\"" + map_.wstring() + L"\"" : L"", dir_, c.show);
+    } else {
+        STARTUPINFOW startup{};
+        startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+        startup.wShowWindow = c.show;
         // wine gives a standard handle left null the new console's, as a drop has it.
-        startup.dwFlags = STARTF_USESTDHANDLES;
         (c.output == Output::stdout_pipe ? startup.hStdOutput : startup.hStdError) = pipe.writer();
+        started.emplace(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
     }
-    const Started process(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
+    const Started& process = *started;
     ASSERT_TRUE(process.started());
     pipe.close_writer();
     if (!c.key_before_the_prompt)
         pipe.start_reading();
 
     if (c.key_before_the_prompt) {
-        // The tool is held at its message, which the pipe can't take yet: a key comes then, from
-        // this suite attached for that moment alone, and only then is the message read.
-        bool pressed = false;
-        const auto give_up = std::chrono::steady_clock::now() + 30s;
-        while (!pressed && std::chrono::steady_clock::now() < give_up &&
-               !process.ended_within(200ms)) {
-            if (::AttachConsole(process.id()) != 0) {
-                EXPECT_EQ(screen_text().find(prompt), std::wstring::npos) << "it asked already";
-                send_input({space_bar(true), space_bar(false)});
-                ::FreeConsole();
-                pressed = true;
-            }
-        }
-        EXPECT_TRUE(pressed) << "no console to press a key on while the tool was at its message";
+        // The tool writes its message at once. Once its first byte is in the pipe, which holds
+        // one, the tool is at its message and held there, long before it decides whether to wait:
+        // a key comes then, from this suite attached for that moment alone, and only then is the
+        // rest read.
+        const auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (pipe.waiting() == 0)
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
+                << "the tool never wrote its message, with status " << process.status();
+        ASSERT_EQ(pipe.first_byte(), c.piped.substr(0, 1));
+        ASSERT_FALSE(process.ended_within(0ms)) << "the pipe did not hold the tool at its message";
+        ASSERT_NE(::AttachConsole(process.id()), 0) << "no console to press a key on";
+        EXPECT_EQ(screen_text().text.find(prompt), std::wstring::npos) << "it asked already";
+        send_input({space_bar(true), space_bar(false)});
+        ::FreeConsole();
         pipe.start_reading();
     }
 
     // Nobody but the tool is on its console while it decides whether to wait, as under Explorer:
     // this suite attaches only after a pause in which a tool that does not wait has ended.
-    EXPECT_FALSE(process.ended_within(3s)) << "it ended without waiting for a key";
-    const std::wstring shown = attach_at_the_prompt(process);
-    const auto prompt_at = shown.find(prompt);
-    ASSERT_NE(prompt_at, std::wstring::npos) << "no line asks for a key";
-    EXPECT_LT(shown.find(c.shown), prompt_at)
-        << "its message is not on the screen before the prompt";
+    EXPECT_FALSE(process.ended_within(3s))
+        << "it ended without waiting for a key, with status " << process.status();
+    const Screen shown = attach_at_the_prompt(process);
+    ASSERT_NE(shown.text.find(prompt), std::wstring::npos) << "no line asks for a key";
+    std::vector<std::wstring> lines = c.shown;
+    for (std::wstring& line : lines)
+        if (const auto at = line.find(L"%MAP%"); at != std::wstring::npos)
+            line.replace(at, 5, map_.wstring());
+    const std::wstring screen = screen_of(lines, shown.width);
+    EXPECT_EQ(shown.text.substr(0, screen.size()), screen)
+        << "the screen is not the message, an empty line and the prompt";
 
     // Reading the window, clicking into it, or a key let go that was pressed before: none of
     // these closes it.
     send_input(click_into_the_window());
     send_input({space_bar(false)});
-    EXPECT_FALSE(process.ended_within(1500ms)) << "a click, the focus or a key's release ended it";
+    EXPECT_FALSE(process.ended_within(1500ms))
+        << "a click, the focus or a key's release ended it, with status " << process.status();
 
     if (c.then == Then::ctrl_c) {
-        // Ctrl+C reaches every process on the console, this suite too, which ignores it. Only
-        // now: a process started after this would inherit that.
+        // Ctrl+C reaches every process on the console, this suite too, which ignores it then.
         ::SetConsoleCtrlHandler(nullptr, TRUE);
         ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     } else {
@@ -377,8 +452,13 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
     }
     const bool ended = process.ended_within(10s);
     ::FreeConsole();
-    ASSERT_TRUE(ended) << "it did not end";
+    // A tool that this suite starts after it would inherit the ignoring of Ctrl+C.
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
     EXPECT_EQ(process.status(), c.status);
+    std::string piped = c.piped;
+    if (const auto at = piped.find("%MAP%"); at != std::string::npos)
+        piped.replace(at, 5, map_.string());
     EXPECT_EQ(pipe.text(), piped);
     EXPECT_EQ(stamped(), c.map_exists);
 }
@@ -470,7 +550,7 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     if (held) {
         EXPECT_FALSE(process.ended_within(2s)) << "its output was not held";
         if (::AttachConsole(process.id()) != 0) {
-            shown = screen_text();
+            shown = screen_text().text;
             ::FreeConsole();
         }
     }
@@ -478,7 +558,7 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
 
     const bool ended = process.ended_within(5s);
     if (c.start == Start::sharing_explorers_console)
-        shown = screen_text();
+        shown = screen_text().text;
     ::FreeConsole();
     ASSERT_TRUE(ended) << "it waits where no key can come";
     EXPECT_EQ(process.status(), c.status);
