@@ -287,6 +287,12 @@ class Started {
         ::GetExitCodeProcess(process_.hProcess, &code);
         return static_cast<int>(code);
     }
+    // For a failure's message: whether it still runs, or how it ended.
+    std::string state() const
+    {
+        return ended_within(0ms) ? "; it ended with status " + std::to_string(status())
+                                 : "; it is still running";
+    }
 
   private:
     bool started_ = false;
@@ -450,7 +456,7 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
             while (pipe.waiting() == 0)
                 ASSERT_TRUE(std::chrono::steady_clock::now() < give_up &&
                             !process.ended_within(10ms))
-                    << "the tool never wrote its message, with status " << process.status();
+                    << "the tool never wrote its message" << process.state();
             ASSERT_EQ(pipe.first_byte(), c.piped.substr(0, 1));
             ASSERT_FALSE(process.ended_within(0ms))
                 << "the pipe did not hold the tool at its message";
@@ -462,15 +468,13 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
         pipe.start_reading();
 
         ASSERT_FALSE(process.ended_within(pause))
-            << "it ended without waiting for a key, with status " << process.status();
+            << "it ended without waiting for a key" << process.state();
         const Screen shown = attach_at_the_prompt(process);
         if (shown.text.find(prompt) == std::wstring::npos && !shown.text.empty() &&
             process.ended_within(0ms) && pause < 24s)
             continue;
         ASSERT_NE(shown.text.find(prompt), std::wstring::npos)
-            << (process.ended_within(0ms) ? "it ended without asking for a key"
-                                          : "no line asks for a key")
-            << ", with status " << process.status();
+            << "no line asks for a key" << process.state();
         check_the_rest(c, process, pipe, shown);
         return;
     }
@@ -493,7 +497,7 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (pending_input() != 0)
         ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
-            << "it never read its input, with status " << process.status();
+            << "it never read its input" << process.state();
 
     if (c.then == Then::ctrl_c) {
         // Ctrl+C reaches every process on the console, this suite too, which ignores it then.
