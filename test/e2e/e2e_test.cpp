@@ -5,6 +5,7 @@
 //   verstamp_e2e_test --verstamp=PATH [--emulator=PROGRAM] [gtest flags]
 
 #include "child.hpp"
+#include "contract_texts.hpp"
 #include "tool_main.hpp"
 
 #ifdef __linux__
@@ -44,16 +45,11 @@ using testing_tool::tool;
 
 constexpr std::chrono::seconds time_limit{60};
 
-// The contract's texts, spelt out here rather than taken from the tool's own table, so that a
-// changed byte there fails here.
-// Each text is one write, so that a line never tears in a log that parallel builds share.
-using Writes = std::vector<std::string>;
-const Writes usage = {
-    "\nThis program needs to modify your bsp file!\n",
-    "Use this tool as the last compilation tool!\n",
-    "\nUSAGE EXAMPLE: verstamp.exe \"c:\\velm\\main\\maps\\mp_mymap.bsp\"\n",
-};
-const Writes upgraded = {"\nBSP upgraded to version 47!\n"};
+using contract::joined;
+using contract::native;
+using contract::upgraded;
+using contract::usage;
+using contract::Writes;
 
 const std::string map_bytes = "VSMP\x2e\0\0\0\x10\0\0\0\x20\0\0\0compiled map data, not a header"s;
 const std::string sparse_tail = "end of a big map";
@@ -352,23 +348,6 @@ Writes expand(Writes writes, const fs::path& dir)
     for (std::string& write : writes)
         write = expand(write, dir);
     return writes;
-}
-
-std::string joined(const Writes& writes)
-{
-    std::string text;
-    for (const std::string& write : writes)
-        text += write;
-    return text;
-}
-
-std::string native(std::string text)
-{
-#ifdef _WIN32
-    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
-        text.insert(at, 1, '\r');
-#endif
-    return text;
 }
 
 // What a file should read: its size and the byte ranges that are known, so that a 5 GiB sparse

@@ -12,6 +12,7 @@
 // Closing the window can't be shown here: wine ends every program on a console that closes, at
 // once and with status 0, whatever the program does about it.
 
+#include "contract_texts.hpp"
 #include "tool_main.hpp"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 #include <windows.h>
@@ -40,6 +42,13 @@ std::string read_all(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The console this process is attached to: its input (CONIN$) or its screen (CONOUT$).
+HANDLE open_console(const wchar_t* name)
+{
+    return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 // The characters on the screen of the console this process is attached to, row after row, each
 // row as wide as the screen; a Windows console holds no line ends, so a line is the rest of its
 // row.
@@ -49,9 +58,7 @@ struct Screen {
 };
 Screen screen_text()
 {
-    const HANDLE screen =
-        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE screen = open_console(L"CONOUT$");
     if (screen == INVALID_HANDLE_VALUE)
         return {};
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -72,9 +79,7 @@ Screen screen_text()
 // to.
 void send_input(const std::vector<INPUT_RECORD>& records)
 {
-    const HANDLE input =
-        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = open_console(L"CONIN$");
     if (input == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -86,9 +91,7 @@ void send_input(const std::vector<INPUT_RECORD>& records)
 // it has none.
 DWORD pending_input()
 {
-    const HANDLE input =
-        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input = open_console(L"CONIN$");
     DWORD records = MAXDWORD;
     if (input != INVALID_HANDLE_VALUE && ::GetNumberOfConsoleInputEvents(input, &records) == 0)
         records = MAXDWORD;
@@ -331,13 +334,32 @@ std::wstring screen_of(std::vector<std::wstring> lines, std::size_t width)
     return rows + prompt;
 }
 
-const std::vector<std::wstring> upgraded_shown = {L"", L"BSP upgraded to version 47!"};
+// The lines of a message's writes, as a console shows them. The texts are ASCII, so widening them
+// char by char is exact.
+std::vector<std::wstring> lines_of(const contract::Writes& writes)
+{
+    const std::string text = contract::joined(writes);
+    std::vector<std::wstring> lines;
+    for (std::size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(start),
+                           text.begin() + static_cast<std::ptrdiff_t>(end));
+    return lines;
+}
+
+// TEXT with the dropped map's path where it says %MAP%.
+template <typename String> String with_map(String text, const String& map)
+{
+    const std::string_view token = "%MAP%";
+    if (const auto at = text.find(String(token.begin(), token.end())); at != String::npos)
+        text.replace(at, token.size(), map);
+    return text;
+}
+
+const std::vector<std::wstring> upgraded_shown = lines_of(contract::upgraded);
 const std::vector<std::wstring> cant_open_shown = {L"Can't open %MAP%"};
-const std::vector<std::wstring> usage_shown = {
-    L"", L"This program needs to modify your bsp file!",
-    L"Use this tool as the last compilation tool!", L"",
-    L"USAGE EXAMPLE: verstamp.exe \"c:\\velm\\main\\maps\\mp_mymap.bsp\""};
-const std::string upgraded = "\r\nBSP upgraded to version 47!\r\n";
+const std::vector<std::wstring> usage_shown = lines_of(contract::usage);
+const std::string upgraded = contract::native(contract::joined(contract::upgraded));
 
 // How the parent starts the tool: through the shell, or with CreateProcess where the case gives
 // the tool standard handles of its own. Either way with STARTF_USESHOWWINDOW and a show state.
@@ -485,8 +507,7 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
 {
     std::vector<std::wstring> lines = c.shown;
     for (std::wstring& line : lines)
-        if (const auto at = line.find(L"%MAP%"); at != std::wstring::npos)
-            line.replace(at, 5, map_.wstring());
+        line = with_map(line, map_.wstring());
     const std::wstring screen = screen_of(lines, shown.width);
     EXPECT_EQ(shown.text.substr(0, screen.size()), screen)
         << "the screen is not the message, an empty line and the prompt";
@@ -519,10 +540,7 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
     ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
     EXPECT_EQ(unread, 0u) << "it ended before its key: at a click, the focus or a key's release";
     EXPECT_EQ(process.status(), c.status);
-    std::string piped = c.piped;
-    if (const auto at = piped.find("%MAP%"); at != std::string::npos)
-        piped.replace(at, 5, map_.string());
-    EXPECT_EQ(pipe.text(), piped);
+    EXPECT_EQ(pipe.text(), with_map(c.piped, map_.string()));
     EXPECT_EQ(stamped(), c.map_exists);
 }
 
