@@ -9,6 +9,15 @@
 # Sets VERSTAMP_SYSROOT to ROOT, or to "" on the system that the preset names in
 # VERSTAMP_UNPUBLISHED_ON (ID-VERSION_ID), whose Debian publishes no packages for the machine:
 # there the build links the cross toolchain's own C library.
+# A native build has no system root; VERSTAMP_SYSROOT is the build's own, never the user's.
+if(DEFINED CACHE{VERSTAMP_SYSROOT})
+    message(FATAL_ERROR "VERSTAMP_SYSROOT is this build's own: configure makes the system root of a "
+                        "build for another machine in the build folder, of Debian's packages. "
+                        "Configure without it; -DVERSTAMP_DEBS=DIR makes it from the .deb files in DIR.")
+endif()
+if(NOT VERSTAMP_TARGET_TRIPLE)
+    return()
+endif()
 include("${CMAKE_CURRENT_LIST_DIR}/debian.cmake")
 
 function(verstamp_debian_sysroot triple root debs)
@@ -25,21 +34,37 @@ function(verstamp_debian_sysroot triple root debs)
     # Each package as the machine's own, or else as one for every machine (Architecture: all, as
     # Debian 13's linux-libc-dev is), which apt names by :all only.
     if(debs)
-        file(GLOB candidates "${debs}/*.deb")
-        foreach(file IN LISTS candidates)
+        # Every file in the folder whose name ends in .deb, by its name in it: the folder's own
+        # name is escaped, never read as a pattern.
+        string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${debs}")
+        file(GLOB names RELATIVE "${debs}" "${pattern}/*.deb")
+        set(unused "")
+        foreach(name IN LISTS names)
             execute_process(COMMAND dpkg-deb --show "--showformat=\${Package};\${Architecture};\${Version}"
-                            "${file}" OUTPUT_VARIABLE fields ERROR_QUIET)
+                            "${debs}/${name}" OUTPUT_VARIABLE fields RESULT_VARIABLE failed
+                            ERROR_VARIABLE said)
+            if(failed)
+                message(FATAL_ERROR "${debs} holds ${name}, which dpkg-deb can't read as a Debian "
+                                    "package:\n${said}")
+            endif()
             list(POP_FRONT fields package package_architecture version)
-            if(DEFINED file_${package} AND package_architecture MATCHES "^(${architecture}|all)$")
-                message(FATAL_ERROR "${debs} holds two files of ${package}: ${file_${package}} and ${file}")
-            elseif(package IN_LIST missing AND package_architecture MATCHES "^(${architecture}|all)$")
-                set(file_${package} "${file}")
-                file(SHA256 "${file}" sum)
+            if(NOT package_architecture MATCHES "^(${architecture}|all)$"
+               OR NOT (package IN_LIST missing OR DEFINED file_${package}))
+                list(APPEND unused "${name} (${package} for ${package_architecture})")
+            elseif(DEFINED file_${package})
+                message(FATAL_ERROR "${debs} holds two files of ${package}: ${file_${package}} and ${name}")
+            else()
+                set(file_${package} "${name}")
+                file(SHA256 "${debs}/${name}" sum)
                 list(APPEND record "${package}\t${package_architecture}\t${version}\t${sum}")
-                list(APPEND files "${file}")
+                list(APPEND files "${name}")
                 list(REMOVE_ITEM missing "${package}")
             endif()
         endforeach()
+        if(unused)
+            list(JOIN unused "\n  " unused)
+            message(STATUS "Not taken from ${debs}, as no package of the system root:\n  ${unused}")
+        endif()
     else()
         # One question to apt for each kind: it reads every index again for each.
         foreach(qualifier "${architecture}" all)
@@ -89,7 +114,9 @@ function(verstamp_debian_sysroot triple root debs)
     file(MAKE_DIRECTORY "${new}/var/lib/dpkg/info" "${new}/var/lib/dpkg/updates" "${new}/debs")
     file(TOUCH "${new}/var/lib/dpkg/status")
     if(debs)
-        file(COPY ${files} DESTINATION "${new}/debs")
+        foreach(name IN LISTS files)
+            file(COPY_FILE "${debs}/${name}" "${new}/debs/${name}")
+        endforeach()
     else()
         execute_process(COMMAND apt-get download ${files} WORKING_DIRECTORY "${new}/debs"
                         RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
@@ -114,6 +141,7 @@ function(verstamp_debian_sysroot triple root debs)
                         RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
         if(failed)
             file(REMOVE_RECURSE "${new}")
+            list(JOIN step " " step)
             message(FATAL_ERROR "Debian's packages for ${architecture} can't be unpacked into "
                                 "${new}: dpkg ${step} failed:\n${said}")
         endif()

@@ -58,8 +58,9 @@ if(VERSTAMP_SYSROOT)
         string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -B '${quoted}' -L=${folder}")
     endforeach()
     # CMake 3.27 and later have GNU ld list what it read, for Make and Ninja to relink on a change,
-    # unescaped: the root's paths, in a build folder named with blanks, would break the rules.
-    # Every program depends on the root's record instead (CMakeLists.txt).
+    # unescaped: the root's paths, in a build folder named with blanks, would break the rules. A
+    # root made again is dated then, which compiles every object, and so links every program, again
+    # (debian-sysroot.cmake).
     set(CMAKE_LINK_DEPENDS_USE_LINKER OFF)
 else()
     set(CMAKE_FIND_ROOT_PATH "/usr/${VERSTAMP_TARGET_TRIPLE}")

@@ -6,7 +6,6 @@
 # writes, in OUT, each file read back whole before it counts:
 #   THIRD-PARTY-NOTICES.txt  each component the program holds or loads, its version and licence,
 #                            then the copyright files of its packages and the licences' texts
-#   program.sha256           the SHA-256 of the program as linked: packing ships that one alone
 #   sbom.json                the SBOM, which packing completes with the hashes of what it ships
 # and, for a Linux program that loads nothing, the one kind that is packed: copyright (the Debian
 # copyright file), substvars (dpkg-gencontrol's verstamp:Built-Using and :Static-Built-Using) and
@@ -54,7 +53,7 @@ foreach(row IN LISTS rows)
     foreach(field IN LISTS fields)
         list(POP_FRONT values component_${at}_${field})
     endforeach()
-    if(NOT values STREQUAL "" OR component_${at}_pattern STREQUAL "")
+    if(NOT values STREQUAL "" OR "${component_${at}_spdx}" STREQUAL "")
         fail("components.tsv: the row '${row}' does not hold the table's ${field_count} fields")
     endif()
     list(APPEND components ${at})
@@ -111,23 +110,14 @@ if(NOT held AND NOT shared)
     fail("${MAP} names no file from outside the build that the program holds or loads")
 endif()
 
-# A build for another machine links its system root (cmake/debian-sysroot.cmake), whose own dpkg
-# database is asked instead of the system's. A file from elsewhere is the cross toolchain's older
-# copy, which linker flags of the user's own would have put in its place.
+# A build for another machine links its system root alone (cmake/sysroot-link.cmake judged this
+# link so), whose own dpkg database is asked instead of the system's.
 set(dpkg_query dpkg-query)
 set(roots "")
 if(SYSROOT)
     list(APPEND dpkg_query "--root=${SYSROOT}")
     get_filename_component(real_root "${SYSROOT}" REALPATH)
     set(roots "${SYSROOT}" "${real_root}")
-    foreach(input IN LISTS held start_up)
-        string(FIND "${input}" "${SYSROOT}/" in_root)
-        if(NOT in_root EQUAL 0)
-            fail("verstamp was linked with ${input}, not with the package Debian serves for the "
-                 "machine, in ${SYSROOT}: keep the toolchain's linker flags, which begin with "
-                 "-static -B")
-        endif()
-    endforeach()
 endif()
 
 # The package that installed a file. dpkg knows a file only by the name its package gave it, which
@@ -460,10 +450,6 @@ string(CONFIGURE [=[{
 }]=] bom @ONLY)
 string(JSON bom SET "${bom}" version 1)
 state(sbom.json "${bom}\n")
-
-# Which program all of this was read from, so that packing ships that one and no other.
-file(SHA256 "${BINARY}" program_sum)
-state(program.sha256 "${program_sum}\n")
 
 if(packed)
     # The Debian copyright file: what the program holds in a paragraph of its own, then each
