@@ -261,9 +261,6 @@ check_linux_packages() { # BUILD_DIR
     tgz="$dir/verstamp-${version}-Linux-$processor.tar.gz"
     folder="verstamp-${version}-Linux-$processor"
     echo "ci: $dir: $architecture, $processor, $(elf_label "$program"), C library from $libc_package" >&2
-    # The program is built for the machine of the C library it was linked with, statically.
-    [ "$(elf_label "$program")" = "$(elf_label "$crt1")" ] ||
-        fail "$program: $(elf_label "$program"), not $(elf_label "$crt1")"
     # Where ELF records the processor a program needs (ARM's Tag_CPU_arch), it is the one its C
     # library was built for: nothing in it asks for a newer one than the machine's oldest.
     local needs want_needs

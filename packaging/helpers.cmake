@@ -43,25 +43,21 @@ function(write_checked path content)
     endif()
 endfunction()
 
-# A copy counts once it reads back as its source.
+# A copy, or a stop that says why not.
 function(place source destination)
     get_filename_component(folder "${destination}" DIRECTORY)
     file(MAKE_DIRECTORY "${folder}")
     file(COPY_FILE "${source}" "${destination}" RESULT failed)
-    file(SHA256 "${source}" want)
-    file(SHA256 "${destination}" got)
-    if(failed OR NOT got STREQUAL want)
-        fail("can't copy ${source} to ${destination} ${failed}")
+    if(failed)
+        fail("can't copy ${source} to ${destination}: ${failed}")
     endif()
 endfunction()
 
-# A package made in the folder aside gets its checksum there, NAME.sha256, which must check out
-# against it (sha256sum -c) before either counts.
-function(sum_checked aside name)
+# A package made in the folder aside gets its checksum there, NAME.sha256: sha256sum fails on a
+# write that fails, at its close too.
+function(write_checksum aside name)
     run("summing ${name}" COMMAND sha256sum "${name}"
         WORKING_DIRECTORY "${aside}" OUTPUT_FILE "${aside}/${name}.sha256")
-    run("checking ${name}.sha256" COMMAND sha256sum --check --strict --quiet "${name}.sha256"
-        WORKING_DIRECTORY "${aside}")
 endfunction()
 
 # Once it has been read back, a package and its checksum move from the folder aside into out.

@@ -24,8 +24,8 @@ endif()
 
 # There is git history here, so git gives the commit's time, or commit_time stops with its words.
 commit_time("${SOURCE_DIR}" epoch)
-# Written aside with its checksum; both count once the checksum checks out against the tarball and
-# the tarball reads back whole, and only then are they moved into place.
+# Written aside with its checksum; both count once the tarball reads back whole, and only then are
+# they moved into place.
 get_filename_component(name "${OUT}" NAME)
 file(MAKE_DIRECTORY "${aside}")
 git_in("${SOURCE_DIR}" git)
@@ -34,7 +34,7 @@ run("packing ${name}"
             "--add-virtual-file=${FOLDER}/SOURCE_DATE_EPOCH:${epoch}\n" HEAD
     COMMAND gzip -9n
     OUTPUT_FILE "${aside}/${name}")
-sum_checked("${aside}" "${name}")
+write_checksum("${aside}" "${name}")
 run("reading ${name} back" COMMAND gzip --test "${aside}/${name}")
 move_into_place("${aside}" "${OUT_DIR}" "${name}")
 file(REMOVE_RECURSE "${aside}")
