@@ -7,6 +7,7 @@
 #include "child.hpp"
 #include "contract_texts.hpp"
 #include "tool_main.hpp"
+#include "utf8_path.hpp"
 
 #ifdef __linux__
 #include "reads.hpp"
@@ -319,20 +320,6 @@ std::vector<Case> cases()
     all.insert(all.end(), posix.begin(), posix.end());
 #endif
     return all;
-}
-
-// A path as UTF-8 on every platform; string() would go through the ANSI code page on Windows.
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-// A UTF-8 name as a path on every platform; a plain char string would be read in the ANSI code
-// page on Windows.
-fs::path from_utf8(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 std::string expand(std::string text, const fs::path& dir)

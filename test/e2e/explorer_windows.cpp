@@ -14,6 +14,7 @@
 
 #include "contract_texts.hpp"
 #include "tool_main.hpp"
+#include "utf8_path.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -126,7 +127,8 @@ std::vector<INPUT_RECORD> click_into_the_window()
     return records;
 }
 
-// The file a case drops, in a folder of its own whose name holds a blank, as a user's may.
+// The file a case drops, in a folder of its own, named with a blank and Cyrillic letters, as a
+// user's may be.
 class MapFolder : public ::testing::Test {
   protected:
     void SetUp() override
@@ -134,7 +136,7 @@ class MapFolder : public ::testing::Test {
         dir_ = fs::temp_directory_path() /
                ("verstamp-explorer-" + std::to_string(std::random_device{}()));
         ASSERT_TRUE(fs::create_directory(dir_));
-        map_ = dir_ / L"dropped map.bsp";
+        map_ = dir_ / L"dropped \u043a\u0430\u0440\u0442\u0430.bsp";
     }
     void TearDown() override
     {
@@ -540,7 +542,7 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
     ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
     EXPECT_EQ(unread, 0u) << "it ended before its key: at a click, the focus or a key's release";
     EXPECT_EQ(process.status(), c.status);
-    EXPECT_EQ(pipe.text(), with_map(c.piped, map_.string()));
+    EXPECT_EQ(pipe.text(), with_map(c.piped, utf8(map_)));
     EXPECT_EQ(stamped(), c.map_exists);
 }
 
@@ -579,7 +581,7 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     const UnseenCase& c = GetParam();
     if (c.map_exists)
         make_map();
-    const std::string message = c.map_exists ? upgraded : "Can't open " + map_.string() + "\r\n";
+    const std::string message = c.map_exists ? upgraded : "Can't open " + utf8(map_) + "\r\n";
 
     ::FreeConsole();
     Pipe out;
