@@ -8,14 +8,17 @@
 # FLAGS is a file of the configuration's flags, a word a line; COMPILE_FLAGS and LINK_FLAGS are the
 # toolchain's initial ones.
 cmake_policy(VERSION 3.25)
-file(STRINGS "${FLAGS}" flags)
+# Read whole: file(STRINGS) would break a word at a letter outside ASCII.
+file(READ "${FLAGS}" flags)
+string(REGEX REPLACE "\n$" "" flags "${flags}")
+string(REPLACE "\n" ";" flags "${flags}")
 
 # Stops, once the program is gone, saying that FILE came from outside the root: TOOLCHAIN's words
 # (a KIND of flags) are missing from the flags, which replaced them, or a flag of the kind that
 # OPTIONS name (a regular expression: "L|B") names FILE's folder or one above it.
 function(refuse file toolchain kind options)
     set(why "${PROGRAM} was built with ${file}, from outside the system root ${ROOT}, which "
-            "holds the headers, C library and GCC runtime that Debian serves the machine; the "
+            "holds the headers, C library and GCC runtime that Debian serves the machine. The "
             "program is removed.")
     separate_arguments(toolchain_words UNIX_COMMAND "${toolchain}")
     string(STRIP "${toolchain}" toolchain)
