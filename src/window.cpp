@@ -71,20 +71,25 @@ BOOL WINAPI end_with_held_status(DWORD)
 
 } // namespace
 
-void hold_own_window(int status)
+ConsoleFacts console_facts()
 {
-    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     DWORD processes[2];
     // A console started with CREATE_NO_WINDOW has no window, and one started hidden a window that
     // never shows: in either a key could never come. Under Windows Terminal as the default
     // terminal, GetConsoleWindow gives a stand-in window that is never null, so a map dropped
     // there still waits, in the terminal's tab, as it should.
-    ConsoleFacts facts{::GetConsoleProcessList(processes, 2),
-                       ::GetConsoleMode(input, &mode) != 0,
-                       ::GetConsoleWindow() != nullptr,
-                       started_hidden(),
-                       {}};
+    return {::GetConsoleProcessList(processes, 2),
+            ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0,
+            ::GetConsoleWindow() != nullptr,
+            started_hidden(),
+            {}};
+}
+
+void hold_own_window(int status)
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    ConsoleFacts facts = console_facts();
     // Every process on the machine is listed to name the parent, so that is asked only where the
     // console alone can't rule the wait out: never on a shared console, a redirected input or a
     // window nobody sees.

@@ -21,6 +21,10 @@ struct ConsoleFacts {
 bool owns_its_window(const ConsoleFacts& facts);
 
 #ifdef _WIN32
+// What Windows says now of this process's console and its start, but for the parent, which is
+// asked only where the rest leaves the wait open.
+ConsoleFacts console_facts();
+
 // Where the tool owns its window, asks on that console for a key and waits for it; the process
 // ends with status whether a key or the window's close ends the wait.
 void hold_own_window(int status);

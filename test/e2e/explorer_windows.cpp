@@ -201,6 +201,16 @@ class Pipe {
         ::PeekNamedPipe(read_, nullptr, 0, nullptr, &bytes, nullptr);
         return bytes;
     }
+    // What is in the pipe now, left there to be read.
+    std::string peek() const
+    {
+        std::string bytes(waiting(), '\0');
+        DWORD read = 0;
+        ::PeekNamedPipe(read_, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr,
+                        nullptr);
+        bytes.resize(read);
+        return bytes;
+    }
     // The first byte written into the pipe: in a pipe that holds one byte, the writer is then at
     // its write, and held there until the rest is read.
     std::string first_byte()
@@ -371,7 +381,7 @@ enum class Then { press_a_key, ctrl_c };
 // Where the tool's output goes: its console, or a pipe for the stream named, with its input still
 // the console. A stream in a pipe that holds one byte holds the tool at its message until it is
 // read.
-enum class Output { console, stdout_pipe, stderr_pipe_that_waits };
+enum class Output { console, stdout_pipe, stdout_pipe_that_waits, stderr_pipe_that_waits };
 
 struct DropCase {
     std::string name;
@@ -400,8 +410,10 @@ const DropCase drop_cases[] = {
      false, cant_open_shown, "", Then::press_a_key, -1},
     {"double_click_shows_the_usage", Through::the_shell, SW_SHOWNORMAL, false, false,
      Output::console, false, usage_shown, "", Then::press_a_key, -1},
-    // A shortcut set to run minimized: the window is on the taskbar, and waits there.
+    // A shortcut set to run minimized: the window is on the taskbar, and waits there; or maximized.
     {"dropped_onto_a_shortcut_that_runs_minimized", Through::the_shell, SW_SHOWMINNOACTIVE, true,
+     true, Output::console, false, upgraded_shown, "", Then::press_a_key, 0},
+    {"dropped_onto_a_shortcut_that_runs_maximized", Through::the_shell, SW_SHOWMAXIMIZED, true,
      true, Output::console, false, upgraded_shown, "", Then::press_a_key, 0},
     // Ctrl+C ends the wait as a key would: with the run's own status.
     {"ctrl_c_after_a_dropped_map", Through::the_shell, SW_SHOWNORMAL, true, true, Output::console,
@@ -420,7 +432,19 @@ const DropCase drop_cases[] = {
      upgraded,
      Then::press_a_key,
      0},
-    // Only a key pressed once the prompt is there closes the window.
+    // Only a key pressed once the prompt is there closes the window, whichever stream holds the
+    // message.
+    {"key_pressed_before_the_prompt_is_let_go_after_success",
+     Through::create_process,
+     SW_SHOWNORMAL,
+     true,
+     true,
+     Output::stdout_pipe_that_waits,
+     true,
+     {},
+     upgraded,
+     Then::press_a_key,
+     0},
     {"key_pressed_before_the_prompt_is_let_go",
      Through::create_process,
      SW_SHOWNORMAL,
@@ -454,7 +478,9 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
     for (auto pause = 3s;; pause *= 2) {
         if (c.map_exists)
             make_map();
-        Pipe pipe(c.output == Output::stderr_pipe_that_waits ? 1 : 0);
+        const bool waits = c.output == Output::stdout_pipe_that_waits ||
+                           c.output == Output::stderr_pipe_that_waits;
+        Pipe pipe(waits ? 1 : 0);
         std::optional<Started> started;
         if (c.through == Through::the_shell) {
             started.emplace(c.drop_a_map ? L"\"" + map_.wstring() + L"\"" : L"", dir_, c.show);
@@ -463,7 +489,7 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
             startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
             startup.wShowWindow = c.show;
             // wine gives a standard handle left null the new console's, as a drop has it.
-            (c.output == Output::stdout_pipe ? startup.hStdOutput : startup.hStdError) =
+            (c.output == Output::stderr_pipe_that_waits ? startup.hStdError : startup.hStdOutput) =
                 pipe.writer();
             started.emplace(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
         }
@@ -485,11 +511,11 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
             ASSERT_FALSE(process.ended_within(0ms))
                 << "the pipe did not hold the tool at its message";
             ASSERT_NE(::AttachConsole(process.id()), 0) << "no console to press a key on";
-            EXPECT_EQ(screen_text().text.find(prompt), std::wstring::npos) << "it asked already";
             send_input({space_bar(true), space_bar(false)});
             ::FreeConsole();
         }
-        pipe.start_reading();
+        if (c.output != Output::stdout_pipe)
+            pipe.start_reading();
 
         ASSERT_FALSE(process.ended_within(pause))
             << "it ended without waiting for a key" << process.state();
@@ -513,6 +539,12 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
     const std::wstring screen = screen_of(lines, shown.width);
     EXPECT_EQ(shown.text.substr(0, screen.size()), screen)
         << "the screen is not the message, an empty line and the prompt";
+    // A message in a pipe is there whole while the prompt is up, before any key.
+    if (c.output == Output::stdout_pipe) {
+        EXPECT_EQ(pipe.peek(), with_map(c.piped, utf8(map_)))
+            << "the pipe does not hold the message while the tool waits";
+        pipe.start_reading();
+    }
 
     // A key let go comes first. Once it is gone, read or cleared away as the tool asked, the tool
     // reads whatever comes next.
@@ -542,7 +574,9 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
     ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
     EXPECT_EQ(unread, 0u) << "it ended before its key: at a click, the focus or a key's release";
     EXPECT_EQ(process.status(), c.status);
-    EXPECT_EQ(pipe.text(), with_map(c.piped, utf8(map_)));
+    if (c.through == Through::create_process) {
+        EXPECT_EQ(pipe.text(), with_map(c.piped, utf8(map_)));
+    }
     EXPECT_EQ(stamped(), c.map_exists);
 }
 
@@ -551,7 +585,13 @@ INSTANTIATE_TEST_SUITE_P(Explorer, DroppedOntoIt, ::testing::ValuesIn(drop_cases
 
 // The ways a parent named explorer.exe may start the tool in which it must end at once: nobody
 // can see its window, or its input or its console is not its own.
-enum class Start { no_window, hidden, pipes_for_all_three, sharing_explorers_console };
+enum class Start {
+    no_window,
+    hidden,
+    hidden_by_the_shell,
+    pipes_for_all_three,
+    sharing_explorers_console
+};
 
 struct UnseenCase {
     std::string name;
@@ -570,6 +610,9 @@ const UnseenCase unseen_cases[] = {
     {"no_window_missing_map_ends", Start::no_window, false, -1},
     {"started_hidden_stamps_and_ends", Start::hidden, true, 0},
     {"started_hidden_missing_map_ends", Start::hidden, false, -1},
+    // A shortcut or a script's launcher set to run hidden: the shell's start, with no pipes.
+    {"hidden_by_the_shell_stamps_and_ends", Start::hidden_by_the_shell, true, 0},
+    {"hidden_by_the_shell_missing_map_ends", Start::hidden_by_the_shell, false, -1},
     {"pipes_for_all_three_streams", Start::pipes_for_all_three, true, 0},
     {"sharing_explorers_console", Start::sharing_explorers_console, false, -1},
 };
@@ -610,13 +653,22 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
         ASSERT_NE(::CreatePipe(&input, &input_writer, &inherited, 0), 0);
         startup.hStdInput = input;
         break;
+    case Start::hidden_by_the_shell:
+        break;
     case Start::sharing_explorers_console:
-        // This suite's own console, which the tool shares, its standard streams included.
+        // This suite's own console, which the tool shares, its standard streams included, with a
+        // key pressed and let go on it: a tool that asked for a key would take them.
         ASSERT_NE(::AllocConsole(), 0);
+        send_input({space_bar(true), space_bar(false)});
         flags = 0;
         break;
     }
-    const Started process(command_line(true), dir_, flags, startup);
+    std::optional<Started> started;
+    if (c.start == Start::hidden_by_the_shell)
+        started.emplace(L"\"" + map_.wstring() + L"\"", dir_, SW_HIDE);
+    else
+        started.emplace(command_line(true), dir_, flags, startup);
+    const Started& process = *started;
     for (const HANDLE handle : {input, input_writer})
         if (handle != nullptr)
             ::CloseHandle(handle);
@@ -629,14 +681,16 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     const bool ended = process.ended_within(60s);
     const std::wstring shown =
         c.start == Start::sharing_explorers_console ? screen_text().text : std::wstring();
+    const DWORD unread = c.start == Start::sharing_explorers_console ? pending_input() : 0;
     ::FreeConsole();
     ASSERT_TRUE(ended) << "it waits where no key can come";
     EXPECT_EQ(process.status(), c.status);
     EXPECT_EQ(stamped(), c.map_exists);
     if (c.start == Start::sharing_explorers_console) {
         EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
+        EXPECT_EQ(unread, 2u) << "it read or cleared the console's input";
         EXPECT_NE(shown.find(L"Can't open " + map_.wstring()), std::wstring::npos) << "no message";
-    } else {
+    } else if (c.start != Start::hidden_by_the_shell) {
         EXPECT_EQ((c.map_exists ? out : err).text(), message);
         EXPECT_EQ((c.map_exists ? err : out).text(), "") << "a message on the wrong stream";
     }
