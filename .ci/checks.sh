@@ -4,9 +4,11 @@
 #   staged   an empty folder to unpack into
 
 # These checks read the facts they expect on their own, from the link map, dpkg, apt and
-# /etc/os-release, never from what the build's statements wrote: a check that took them from there
-# could not fail when the statements are wrong. Where a reading is the build's too, it stays
-# written here again on purpose.
+# /etc/os-release: a check that took them from what the build's statements wrote could not fail
+# when the statements are wrong. Where a reading is the build's too, it stays written here again
+# on purpose. One fact comes from the statements: which component each source brings, as the
+# notices list them, for the licences expected of each source in the SBOM and the sources expected
+# in Built-Using; check_notices judges those notices first, against the markers in the binary.
 
 # A Debian version as a package URL spells it: its + and : as %2B and %3A.
 url_encoded() { # VERSION
@@ -75,6 +77,27 @@ held_sources() {
             else { sub(/^\(Debian source package /, "", origin) }
             split(origin, part, " "); print $1 "\t" part[1]
         } }'
+}
+
+# The Debian packages, with their versions, that installed the programs whose versions shape a
+# build's bytes besides the compiler, "PACKAGE<tab>VERSION" a line: the linker that the compiler
+# runs, the build's strip, the CMake that configured it, and the packers of its packages.
+build_tools() { # BUILD_DIR
+    local program path owner linker
+    local -a programs
+    linker=$("$(configured "$1" COMPILER)" -print-prog-name=ld) || fail "$1: its compiler names no linker"
+    programs=("$linker" "$(configured "$1" STRIP)" "$(cache "$1" CMAKE_COMMAND)")
+    if [ -n "$(configured "$1" WINDOWS)" ]; then
+        programs+=(zip)
+    else
+        programs+=(dpkg-deb dpkg-gencontrol tar gzip)
+    fi
+    for program in "${programs[@]}"; do
+        path=$(command -v "$program") || fail "$program is not installed"
+        owner=$(dpkg-query --search "$(realpath "$path")" 2>/dev/null || dpkg-query --search "$path" 2>/dev/null ||
+            dpkg-query --search "$(realpath "$path" | sed 's|^/usr||')") || fail "no Debian package installed $path"
+        dpkg-query --show --showformat='${Package}\t${Version}\n' "${owner%%: *}"
+    done
 }
 
 # The SBOM that a package ships, against its build: CycloneDX's own validator passes it, strictly
@@ -146,6 +169,12 @@ check_sbom() { # SBOM SHIPPED_PROGRAM NOTICES BUILD_DIR [BUILT_USING]
         grep -qE "^compiler	.*	verstamp:(debian-source-package=gcc-[0-9]+ |built-using=(.*, )?gcc-[0-9]+ \(= )${gcc//+/\\+}(\)|$|	)" <<<"$listing" ||
             fail "$1 does not name the compiler of GCC $gcc, which compiled the program: $(grep '^compiler' <<<"$listing")"
     fi
+    # The other tools whose versions shape the bytes: the Debian package of the linker and strip
+    # that the build used, of the CMake that configured it, and of the packers, at the version
+    # dpkg names on this system.
+    got=$(sed -n 's/^tool\t//p' <<<"$listing" | LC_ALL=C sort)
+    want=$(build_tools "$4" | LC_ALL=C sort -u)
+    [ "$got" = "$want" ] || fail "$(printf '%s names the tools:\n%s\nnot:\n%s' "$1" "$got" "$want")"
     # A system root's record: each .deb it was made of, as dpkg reads the file, with its SHA-256,
     # and each unpacked there.
     sysroot=$(configured "$4" SYSROOT)

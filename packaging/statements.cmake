@@ -371,7 +371,7 @@ state(THIRD-PARTY-NOTICES.txt "${notices}")
 # them: each Debian source of what the program holds, by the package URL that Debian's security
 # tracker files it under, and the system that built it, where it has a version (testing and
 # unstable have none), as the operating system that the URLs' distro names, whose fixes scanners
-# then count. In formulation, which no scanner counts as shipped: the compiler and the system
+# then count. In formulation, which no scanner counts as shipped: the compiler, the other tools and the system
 # root's packages. Its texts (Debian's names and versions, components.tsv's) hold no quote or
 # backslash; one would break the JSON, which CMake's reading of it at the end refuses.
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian.cmake")
@@ -425,6 +425,40 @@ string(CONFIGURE [=[{"type": "application", "bom-ref": "@used@", "name": "@compi
 if(NOT tool_built_using STREQUAL "")
     string(JSON used SET "${used}" properties 1 "{\"name\": \"verstamp:built-using\", \"value\": \"${tool_built_using}\"}")
 endif()
+# The other programs whose versions shape the program's bytes or the package's, each as the Debian
+# package that installed it, with the programs it gives: the linker and strip, CMake, which writes
+# the SBOM and runs packing, and the packers.
+execute_process(COMMAND "${COMPILER}" -print-prog-name=ld OUTPUT_VARIABLE linker
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(programs "${linker}" "${STRIP}" "${CMAKE_COMMAND}")
+if(WINDOWS)
+    list(APPEND programs zip)
+else()
+    list(APPEND programs dpkg-deb dpkg-gencontrol tar gzip)
+endif()
+set(tool_packages "")
+foreach(program IN LISTS programs)
+    unset(path)
+    if(IS_ABSOLUTE "${program}")
+        set(path "${program}")
+    else()
+        find_program(path "${program}" NO_CACHE REQUIRED)
+    endif()
+    owner_of("${path}" package)
+    list(APPEND tool_packages "${package}")
+    get_filename_component(name "${program}" NAME)
+    list(APPEND tool_programs_${package} "${name}")
+endforeach()
+list(REMOVE_DUPLICATES tool_packages)
+foreach(package IN LISTS tool_packages)
+    source_of("${package}" dpkg_query tool)
+    url_encoded(purl_version "${tool_version}")
+    set(purl "pkg:deb/${os_id}/${package}@${purl_version}?arch=${tool_architecture}${distro}")
+    list(JOIN tool_programs_${package} " " names)
+    string(APPEND used ", {\"type\": \"application\", \"bom-ref\": \"${purl}\", \"name\": \"${package}\", "
+        "\"version\": \"${tool_version}\", \"purl\": \"${purl}\", \"properties\": [{\"name\": "
+        "\"verstamp:programs\", \"value\": \"${names}\"}]}")
+endforeach()
 if(SYSROOT)
     file(STRINGS "${SYSROOT}/debs/packages.tsv" record)
     foreach(input IN LISTS record)

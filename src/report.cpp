@@ -2,12 +2,15 @@
 
 #include "messages.hpp"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #ifdef _WIN32
+#include <cstdio>
 #include <windows.h>
+#else
+#include <cerrno>
+#include <unistd.h>
 #endif
 
 namespace verstamp {
@@ -42,7 +45,6 @@ std::string to_utf8(const std::wstring& text)
 // that can't be written has nowhere else to go; the exit status still tells.
 void write_line(Stream stream, const PathText& line)
 {
-    std::FILE* file = stream == Stream::out ? stdout : stderr;
 #ifdef _WIN32
     // A console shows UTF-16 as it stands. A pipe or a file gets UTF-8, whatever the code page,
     // so every letter of a path reaches the log; the text stream still turns \n into \r\n.
@@ -55,14 +57,25 @@ void write_line(Stream stream, const PathText& line)
                               nullptr);
         return;
     }
+    std::FILE* file = stream == Stream::out ? stdout : stderr;
     const std::string bytes = to_utf8(line);
-#else
-    const std::string& bytes = line;
-#endif
     (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
     // Now, not when the program ends: a program that waits for a key next, started from Explorer,
     // would otherwise hold its message back from a pipe or a file until then.
     (void)std::fflush(file);
+#else
+    // Straight to the descriptor: the C library buffers a terminal by lines, and would send a
+    // message's empty first line apart.
+    const int descriptor = stream == Stream::out ? STDOUT_FILENO : STDERR_FILENO;
+    for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t wrote = ::write(descriptor, line.data() + sent, line.size() - sent);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        sent += static_cast<std::size_t>(wrote);
+    }
+#endif
 }
 
 } // namespace

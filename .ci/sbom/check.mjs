@@ -6,6 +6,8 @@
 //   os         NAME  VERSION                      of each operating-system component
 //   depends    REF  DEPENDENCY                    of each dependency
 //   compiler   NAME  VERSION  PROPERTIES...       of the formulation's application, the compiler
+//   tool       NAME  VERSION                      of each other application of the formulation: a
+//                                                 package whose programs shape the bytes
 //   input      NAME  VERSION  PURL  HASHES...      of each other component of the formulation: the
 //                                                 packages that a system root was made of
 //   sees       SCANNER  DISTRO  NAME  VERSION      each Debian package that a scanner would match
@@ -43,7 +45,10 @@ for (const dependency of bom.dependencies ?? []) {
 }
 for (const formula of bom.formulation ?? []) {
   for (const used of formula.components ?? []) {
-    if (used.type === 'application') {
+    const programs = (used.properties ?? []).find((p) => p.name === 'verstamp:programs')
+    if (used.type === 'application' && programs) {
+      print('tool', used.name, used.version)
+    } else if (used.type === 'application') {
       print('compiler', used.name, used.version, ...(used.properties ?? []).map((p) => `${p.name}=${p.value}`))
     } else {
       print('input', used.name, used.version, used.purl, ...(used.hashes ?? []).map((h) => `${h.alg}=${h.content}`))
