@@ -640,13 +640,29 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
         startup.hStdOutput = out.writer();
         startup.hStdError = err.writer();
     }
+    // A key pressed and let go on this suite's own console, which a tool that asked for a key
+    // would take or clear, and which stays there for the suite to count once the tool has ended.
+    const bool keys_here = c.start == Start::no_window || c.start == Start::hidden ||
+                           c.start == Start::sharing_explorers_console;
+    if (keys_here) {
+        ASSERT_NE(::AllocConsole(), 0);
+        send_input({space_bar(true), space_bar(false)});
+    }
     switch (c.start) {
     case Start::no_window:
-        flags = CREATE_NO_WINDOW;
-        break;
     case Start::hidden:
-        startup.dwFlags |= STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_HIDE;
+        // Its input is this suite's console, whose queue it would read as its own.
+        input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
+                              nullptr);
+        ASSERT_NE(input, INVALID_HANDLE_VALUE);
+        startup.hStdInput = input;
+        if (c.start == Start::no_window) {
+            flags = CREATE_NO_WINDOW;
+        } else {
+            startup.dwFlags |= STARTF_USESHOWWINDOW;
+            startup.wShowWindow = SW_HIDE;
+        }
         break;
     case Start::pipes_for_all_three:
         // A pipe that nothing is ever written into.
@@ -656,10 +672,7 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     case Start::hidden_by_the_shell:
         break;
     case Start::sharing_explorers_console:
-        // This suite's own console, which the tool shares, its standard streams included, with a
-        // key pressed and let go on it: a tool that asked for a key would take them.
-        ASSERT_NE(::AllocConsole(), 0);
-        send_input({space_bar(true), space_bar(false)});
+        // This suite's own console, which the tool shares, its standard streams included.
         flags = 0;
         break;
     }
@@ -681,14 +694,16 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     const bool ended = process.ended_within(60s);
     const std::wstring shown =
         c.start == Start::sharing_explorers_console ? screen_text().text : std::wstring();
-    const DWORD unread = c.start == Start::sharing_explorers_console ? pending_input() : 0;
+    const DWORD unread = keys_here ? pending_input() : 0;
     ::FreeConsole();
     ASSERT_TRUE(ended) << "it waits where no key can come";
     EXPECT_EQ(process.status(), c.status);
     EXPECT_EQ(stamped(), c.map_exists);
+    if (keys_here) {
+        EXPECT_EQ(unread, 2u) << "it read or cleared the console's input: it waited for a key";
+    }
     if (c.start == Start::sharing_explorers_console) {
         EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
-        EXPECT_EQ(unread, 2u) << "it read or cleared the console's input";
         EXPECT_NE(shown.find(L"Can't open " + map_.wstring()), std::wstring::npos) << "no message";
     } else if (c.start != Start::hidden_by_the_shell) {
         EXPECT_EQ((c.map_exists ? out : err).text(), message);
