@@ -19,7 +19,12 @@ failed=0
 case_() {
     name=$1
     shift
-    line="cd $(quote "$dir") && strace -qq -s 256 -e trace=write -o trace -- $(quote "$tool")"
+    line="cd $(quote "$dir") && strace -qq -s 256 -e trace=write -o trace"
+    # LeakSanitizer cannot run under ptrace; a sanitized build keeps its leak check elsewhere.
+    if [ -n "${ASAN_OPTIONS:-}" ]; then
+        line="$line -E $(quote "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0")"
+    fi
+    line="$line -- $(quote "$tool")"
     for word in "$@"; do
         line="$line $(quote "$word")"
     done
