@@ -101,6 +101,14 @@ DWORD pending_input()
     return records;
 }
 
+// A Ctrl+C that this suite sends reaches it too, in a thread of its own and at a time of its own,
+// as late as after the tool has ended: handled here for as long as the suite runs, so that it lives
+// on. A handler, unlike ignoring Ctrl+C, is not handed down to the tools it starts after.
+BOOL WINAPI let_ctrl_c_go(DWORD)
+{
+    return TRUE;
+}
+
 INPUT_RECORD space_bar(bool down)
 {
     INPUT_RECORD key{};
@@ -555,8 +563,8 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
             << "it never read its input" << process.state();
 
     if (c.then == Then::ctrl_c) {
-        // Ctrl+C reaches every process on the console, this suite too, which ignores it then.
-        ::SetConsoleCtrlHandler(nullptr, TRUE);
+        // Ctrl+C reaches every process on the console, this suite too, which handles it then.
+        ::SetConsoleCtrlHandler(let_ctrl_c_go, TRUE);
         ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     } else {
         // Reading the window, clicking into it, a key let go that was pressed before, then a key:
@@ -569,8 +577,6 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
     const bool ended = process.ended_within(60s);
     const DWORD unread = pending_input();
     ::FreeConsole();
-    // A tool that this suite starts after it would inherit the ignoring of Ctrl+C.
-    ::SetConsoleCtrlHandler(nullptr, FALSE);
     ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
     EXPECT_EQ(unread, 0u) << "it ended before its key: at a click, the focus or a key's release";
     EXPECT_EQ(process.status(), c.status);
