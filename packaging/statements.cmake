@@ -371,8 +371,8 @@ state(THIRD-PARTY-NOTICES.txt "${notices}")
 # them: each Debian source of what the program holds, by the package URL that Debian's security
 # tracker files it under, and the system that built it, where it has a version (testing and
 # unstable have none), as the operating system that the URLs' distro names, whose fixes scanners
-# then count. In formulation, which no scanner counts as shipped: the compiler, the other tools and the system
-# root's packages. Its texts (Debian's names and versions, components.tsv's) hold no quote or
+# then count. In formulation, which no scanner counts as shipped: the compiler, the other tools
+# and the system root's packages. Its texts (Debian's names and versions, components.tsv's) hold no quote or
 # backslash; one would break the JSON, which CMake's reading of it at the end refuses.
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian.cmake")
 verstamp_os_release(os_id os_version_id)
