@@ -34,16 +34,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # made before it reads this (cmake/debian-sysroot.cmake), or, where that is empty, the toolchain's.
 execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpversion
                 OUTPUT_VARIABLE gcc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(VERSTAMP_SYSROOT)
     # The compiler searches its own headers and start-up files before any system root's, so the
     # root's are named instead: headers in its search order, as "=" paths; start-up objects by -B.
     set(triple "${VERSTAMP_TARGET_TRIPLE}")
     set(CMAKE_SYSROOT "${VERSTAMP_SYSROOT}")
-    set(CMAKE_FIND_ROOT_PATH "${VERSTAMP_SYSROOT}")
     set(CMAKE_CXX_FLAGS_INIT "-nostdinc")
     foreach(folder /usr/include/c++/${gcc} /usr/include/${triple}/c++/${gcc}
             /usr/include/c++/${gcc}/backward)
@@ -64,8 +59,6 @@ if(VERSTAMP_SYSROOT)
     # root made again is dated then, which compiles every object, and so links every program, again
     # (debian-sysroot.cmake).
     set(CMAKE_LINK_DEPENDS_USE_LINKER OFF)
-else()
-    set(CMAKE_FIND_ROOT_PATH "/usr/${VERSTAMP_TARGET_TRIPLE}")
 endif()
 
 # CTest runs each program through this; CMake 3.25 reads it only from here. Debian 13's qemu-user

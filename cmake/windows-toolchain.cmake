@@ -9,13 +9,6 @@ set(CMAKE_C_COMPILER ${target_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${target_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${target_triple}-windres)
 
-# Headers and libraries come from the Windows sysroot only, never from the Linux host.
-set(CMAKE_FIND_ROOT_PATH /usr/${target_triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
 # CTest and custom commands run each .exe through this; CMake 3.25 reads it only from here. The
 # prefix belongs to the build, so tests never touch the user's own wine setup.
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH source_dir)
