@@ -1,146 +1,137 @@
-# Makes every package of the build, whole or not at all, for `cpack` and the workflows' package
-# step (CPack's External generator runs it). Each is staged from `cmake --install` and the
-# statements of the build's last link, with the program they were read from, stripped, packed by
-# GNU tar, dpkg-deb or Info-ZIP to the same bytes on every build of a commit, and written aside with
-# its checksum. Both move into place once the package, unpacked again, holds the staged files, each
-# name and byte (diff -r; modes are set before).
-
-# cpack runs its scripts with no policy set, and has read what configure found (cpack-config.cmake).
+# Makes every package of the build from contents.tsv, whole or not at all (docs/building.md,
+# "Packages"): cmake -DCONFIGURED=... -DOUT=FOLDER -DWORK=FOLDER -P pack.cmake, which cpack runs.
 cmake_policy(VERSION 3.25)
-include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
-if(CMAKE_SCRIPT_MODE_FILE)
-    include("${CONFIGURED}")
-else()
-    set(out "${CPACK_VERSTAMP_OUTPUT}")
-    set(work "${CPACK_TOPLEVEL_DIRECTORY}/verstamp")
-endif()
-# A failure leaves none of the build's packages: not the one being made, not one of an earlier run
-# that would pass for this build's, nor a checksum of either.
+include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
+include("${CONFIGURED}")
 set(failure_prefix "No package: ")
-set(failure_leaves "${work}")
+set(failure_leaves "${WORK}")
 foreach(name IN LISTS PACKAGES)
-    list(APPEND failure_leaves "${out}/${name}" "${out}/${name}.sha256")
+    list(APPEND failure_leaves "${OUT}/${name}" "${OUT}/${name}.sha256")
 endforeach()
-# cpack runs this as a project's code, where an error that a command reports itself (file(WRITE) on
-# a full disk) does not stop it: packing runs as a script of its own, which any error stops.
-if(NOT CMAKE_SCRIPT_MODE_FILE)
-    execute_process(COMMAND "${CMAKE_COMMAND}" "-DCONFIGURED=${CPACK_VERSTAMP_CONFIGURED}"
-                            "-Dout=${out}" "-Dwork=${work}" -P "${CMAKE_CURRENT_LIST_FILE}"
-                    RESULT_VARIABLE failed)
-    if(failed)
-        fail("packing stopped (${failed}), as said above")
+# Every time in a package is the commit's, else the newest CHANGELOG.md entry's; a caller's own
+# SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} "${RELEASE_EPOCH}")
+    if(EXISTS "${SOURCE_DIR}/SOURCE_DATE_EPOCH")
+        file(STRINGS "${SOURCE_DIR}/SOURCE_DATE_EPOCH" recorded LIMIT_COUNT 1 REGEX "^[0-9]+$")
+        if(recorded)
+            set(ENV{SOURCE_DATE_EPOCH} "${recorded}")
+        endif()
     endif()
-    return()
+    commit_time("${SOURCE_DIR}" commit_time)
+    if(commit_time)
+        set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
+    endif()
 endif()
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-# CMake's archive code, which reads the ZIP back, spells file names through the locale, and the
-# POSIX locale has no letter outside ASCII, which a build folder's name may hold.
+# CMake's archive code, which reads the ZIP back, spells names through the locale.
 set(ENV{LC_ALL} C.UTF-8)
 
-# The build as it stands, the statements of its last link among it: cpack packs what is built.
+# cpack packs what is built: the statements of the last link among it.
 run("building ${BINARY_DIR}" COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}")
-file(REMOVE_RECURSE "${work}")
-
+file(REMOVE_RECURSE "${WORK}")
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/contents.tsv" contents REGEX "^[^#]")
 foreach(name IN LISTS PACKAGES)
     # A package is of the kind its name ends with, so that no name can go with another kind.
-    set(kind ZIP)
+    set(kind zip)
     if(name MATCHES "\\.deb$")
-        set(kind DEB)
+        set(kind deb)
     elseif(name MATCHES "\\.tar\\.gz$")
-        set(kind TGZ)
+        set(kind tgz)
     endif()
-    set(unpack_after "")
-    set(root "${work}/${kind}")
+    set(root "${WORK}/${kind}")
     string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${name}")
-    if(kind STREQUAL "DEB")
+    set(prefix "${root}/${folder}")
+    if(kind STREQUAL "deb")
         set(prefix "${root}/usr")
-    else()
-        set(prefix "${root}/${folder}")
     endif()
-    set(doc "${prefix}/${DOC_DIR}")
-    set(install "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${prefix}" --component)
-    run("installing the program" COMMAND ${install} tool OUTPUT_QUIET)
-    # The program that the statements were read from at its link, stripped with the strip that the
-    # build found for its machine.
-    run("stripping ${PROGRAM} with ${STRIP}" COMMAND "${STRIP}" "${prefix}/${PROGRAM}")
-    # The SBOM: the statements', with the hashes of the program shipped, dated at the epoch
-    # (string(TIMESTAMP) reads SOURCE_DATE_EPOCH), its serial a UUID named by the package and the
-    # program's SHA-256 in RFC 4122's namespace for URLs, its keys sorted by CMake's JSON writer.
-    file(SHA256 "${prefix}/${PROGRAM}" sha256)
-    file(SHA512 "${prefix}/${PROGRAM}" sha512)
-    string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${sha256}" TYPE SHA1)
-    string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
-    file(READ "${STATEMENTS_DIR}/sbom.json" bom)
-    string(JSON bom SET "${bom}" serialNumber "\"urn:uuid:${serial}\"")
-    string(JSON bom SET "${bom}" metadata timestamp "\"${timestamp}\"")
-    string(JSON bom SET "${bom}" metadata component hashes "[{\"alg\": \"SHA-256\", \"content\": \"${sha256}\"},
-        {\"alg\": \"SHA-512\", \"content\": \"${sha512}\"}]")
-    write_checked("${doc}/verstamp.cdx.json" "${bom}\n")
-    if(kind STREQUAL "DEB")
-        # The .deb carries its licences in its copyright file, and its control file says the rest.
-        place("${STATEMENTS_DIR}/copyright" "${doc}/copyright")
-        place("${CHANGELOG}.gz" "${doc}/changelog.gz")
-        place("${STATEMENTS_DIR}/lintian-overrides" "${prefix}/share/lintian/overrides/verstamp")
-        # dpkg-gencontrol's control file, from the template and the statements' substvars, for the
-        # program's machine, with Installed-Size counted from the staged files.
+    foreach(row IN LISTS contents)
+        string(CONFIGURE "${row}" row @ONLY)
+        string(REPLACE "\t" ";" row "${row}")
+        list(POP_FRONT row kinds mode source destination)
+        string(REPLACE "," ";" kinds "${kinds}")
+        if(NOT kind IN_LIST kinds)
+            continue()
+        endif()
+        set(path "${prefix}/${destination}")
+        if(source MATCHES "/sbom\\.json$")
+            # Dated at the epoch (string(TIMESTAMP) reads SOURCE_DATE_EPOCH), its serial a UUID
+            # named by the package and the program's SHA-256, in RFC 4122's namespace for URLs.
+            string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${name} ${sha256}" TYPE SHA1)
+            string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
+            file(READ "${source}" bom)
+            string(JSON bom SET "${bom}" serialNumber "\"urn:uuid:${serial}\"")
+            string(JSON bom SET "${bom}" metadata timestamp "\"${timestamp}\"")
+            string(JSON bom SET "${bom}" metadata component hashes "[{\"alg\": \"SHA-256\", \"content\": \"${sha256}\"},
+                {\"alg\": \"SHA-512\", \"content\": \"${sha512}\"}]")
+            write_checked("${path}" "${bom}\n")
+        else()
+            place("${source}" "${path}")
+        endif()
+        if(source MATCHES "/verstamp(\\.exe)?$")
+            # The program the statements were read from, stripped by the strip of its machine.
+            run("stripping ${path} with ${STRIP}" COMMAND "${STRIP}" "${path}")
+            file(SHA256 "${path}" sha256)
+            file(SHA512 "${path}" sha512)
+        endif()
+        run("setting the mode of ${path}" COMMAND chmod "${mode}" "${path}")
+    endforeach()
+    if(kind STREQUAL "deb")
+        # dpkg-gencontrol's control file, for the program's machine, with Installed-Size counted
+        # from the staged files; a warning (a substitution with no value) is a control file other
+        # than meant.
         execute_process(
             COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${DEBIAN_ARCHITECTURE}"
                     dpkg-gencontrol "-c${CONTROL}" "-l${CHANGELOG}"
                     "-T${STATEMENTS_DIR}/substvars" "-P${root}" -O
-            WORKING_DIRECTORY "${work}" OUTPUT_FILE "${work}/control"
+            WORKING_DIRECTORY "${WORK}" OUTPUT_FILE "${WORK}/control"
             RESULT_VARIABLE failed ERROR_VARIABLE error)
-        # A warning (a substitution with no value, say) is a control file other than meant.
         if(failed OR NOT error STREQUAL "")
             fail("dpkg-gencontrol can't make the control file (${failed}): ${error}")
         endif()
-        place("${work}/control" "${root}/DEBIAN/control")
+        place("${WORK}/control" "${root}/DEBIAN/control")
         run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
             WORKING_DIRECTORY "${root}" OUTPUT_FILE "${root}/DEBIAN/md5sums")
-    else()
-        run("installing the licence" COMMAND ${install} licence OUTPUT_QUIET)
-        place("${STATEMENTS_DIR}/THIRD-PARTY-NOTICES.txt" "${doc}/THIRD-PARTY-NOTICES.txt")
     endif()
-    # Whatever the builder's umask and the files' dates: folders and programs 0755, other files
-    # 0644, each dated at the epoch, as zip takes them (dpkg-deb clamps times itself).
+    # The folders and the control files 0755 and 0644 whatever the umask, and every file dated at
+    # the epoch, as zip takes them.
     run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}")
     run("dating the files" COMMAND find . -exec touch -h "--date=@${epoch}" {} +
         WORKING_DIRECTORY "${root}")
 
-    if(kind STREQUAL "TGZ")
-        # Sorted, owned by root, dated at the epoch by tar itself, which reads times through stat,
-        # which a faked clock (CI's rebuild) shifts; gzip -n keeps its own time out.
+    set(unpack_after "")
+    if(kind STREQUAL "tgz")
+        # tar dates by the epoch itself: it reads times through stat, which a faked clock shifts.
         run("packing ${name}"
             COMMAND tar --create --format=gnu --sort=name --numeric-owner --owner=0 --group=0
                     "--mtime=@${epoch}" -C "${root}" "${folder}"
             COMMAND gzip -9n
-            OUTPUT_FILE "${work}/${name}")
-        set(unpack tar -xzf "${work}/${name}" -C)
-    elseif(kind STREQUAL "ZIP")
-        # The files only, sorted, with no extra fields (the owner) and DOS times in UTC; named
-        # relative to the staging, so that no character of the folder's path is read as a pattern.
+            OUTPUT_FILE "${WORK}/${name}")
+        set(unpack tar -xzf "${WORK}/${name}" -C)
+    elseif(kind STREQUAL "zip")
+        # The files only, sorted, with no extra fields and DOS times in UTC, named relative to the
+        # staging, so that no character of the folder's path is read as a pattern.
         run("listing the files" COMMAND find "${folder}" -type f COMMAND sort
-            WORKING_DIRECTORY "${root}" OUTPUT_FILE "${work}/zip-listing")
+            WORKING_DIRECTORY "${root}" OUTPUT_FILE "${WORK}/zip-listing")
         run("packing ${name}" COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q
-                                      "${work}/${name}" -@
-            INPUT_FILE "${work}/zip-listing" WORKING_DIRECTORY "${root}")
+                                      "${WORK}/${name}" -@
+            INPUT_FILE "${WORK}/zip-listing" WORKING_DIRECTORY "${root}")
         # CMake's own archive code reads ZIPs: unzip may not be installed.
         set(unpack "${CMAKE_COMMAND}" -E chdir)
-        set(unpack_after "${CMAKE_COMMAND}" -E tar xf "${work}/${name}")
+        set(unpack_after "${CMAKE_COMMAND}" -E tar xf "${WORK}/${name}")
     else()
-        # dpkg-deb makes every member root's.
         run("packing ${name}" COMMAND dpkg-deb --root-owner-group -Zgzip --build "${root}"
-                                      "${work}/${name}" OUTPUT_QUIET)
-        set(unpack dpkg-deb --raw-extract "${work}/${name}")
+                                      "${WORK}/${name}" OUTPUT_QUIET)
+        set(unpack dpkg-deb --raw-extract "${WORK}/${name}")
     endif()
 
     # Read back whole: the checksum against the package, and the package against the staging.
-    write_checksum("${work}" "${name}")
-    file(MAKE_DIRECTORY "${work}/unpacked/${kind}")
-    run("unpacking ${name}" COMMAND ${unpack} "${work}/unpacked/${kind}" ${unpack_after})
+    write_checksum("${WORK}" "${name}")
+    file(MAKE_DIRECTORY "${WORK}/unpacked/${kind}")
+    run("unpacking ${name}" COMMAND ${unpack} "${WORK}/unpacked/${kind}" ${unpack_after})
     run("comparing ${name} with the files it packs"
-        COMMAND diff --recursive --no-dereference "${root}" "${work}/unpacked/${kind}")
-
-    move_into_place("${work}" "${out}" "${name}")
-    message(STATUS "CPack: - package: ${out}/${name} generated, with its checksum.")
+        COMMAND diff --recursive --no-dereference "${root}" "${WORK}/unpacked/${kind}")
+    move_into_place("${WORK}" "${OUT}" "${name}")
+    message(STATUS "CPack: - package: ${OUT}/${name} generated, with its checksum.")
 endforeach()
-file(REMOVE_RECURSE "${work}")
+file(REMOVE_RECURSE "${WORK}")

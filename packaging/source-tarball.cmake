@@ -4,7 +4,7 @@
 # git archive takes modes and times from the commit, never from the checkout, so every build of a
 # commit gives the same bytes; tar.umask makes them 0644 and 0755 (git's default leaves them
 # group-writable); gzip -n keeps its own time out.
-include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
 # A failure leaves no tarball and no checksum, of this run or an earlier one.
 set(aside "${OUT}.new")
 set(failure_prefix "No source release: ")

@@ -11,7 +11,7 @@
 # copyright file), substvars (dpkg-gencontrol's verstamp:Built-Using and :Static-Built-Using) and
 # lintian-overrides; and last, made, the list of those it wrote, which the build waits for.
 cmake_policy(VERSION 3.25)
-include("${CMAKE_CURRENT_LIST_DIR}/helpers.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
 include("${CONFIGURED}")
 # The build's packages hold the program of an earlier link, and go first: whatever stops this
 # script, CMake's own error on a write among it, leaves none beside the error.
@@ -528,8 +528,6 @@ if(packed)
     list(JOIN built_using ", " built_using)
     list(JOIN static_built_using ", " static_built_using)
     state(substvars "verstamp:Built-Using=${built_using}\nverstamp:Static-Built-Using=${static_built_using}\n")
-    file(READ "${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides" override)
-    state(lintian-overrides "${override}")
 endif()
 string(REPLACE ";" "\n" written "${written}")
 state(made "${written}\n")
