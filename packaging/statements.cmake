@@ -367,27 +367,36 @@ if(WINDOWS)
 endif()
 state(THIRD-PARTY-NOTICES.txt "${notices}")
 
-# The SBOM, but for what packing adds of the program it ships. At the top, where every scanner reads
-# them: each Debian source of what the program holds, by the package URL that Debian's security
-# tracker files it under, and the system that built it, where it has a version (testing and
-# unstable have none), as the operating system that the URLs' distro names, whose fixes scanners
-# then count. In formulation, which no scanner counts as shipped: the compiler, the other tools
-# and the system root's packages. Its texts (Debian's names and versions, components.tsv's) hold no quote or
-# backslash; one would break the JSON, which CMake's reading of it at the end refuses.
+# The SBOM but for the hashes of the program shipped, which packing adds: templates/sbom.cdx.json
+# filled in. At the top, where every scanner reads them, each Debian source of what the program
+# holds, by the package URL that Debian's security tracker files it under, and the system that
+# built it where it has a version; in formulation, which no scanner counts as shipped, the compiler,
+# the other tools and the system root's packages (docs/building.md says why each).
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian.cmake")
 verstamp_os_release(os_id os_version_id)
+file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/sbom.cdx.json" bom)
+string(JSON bom SET "${bom}" metadata component version "\"${VERSION}\"")
+string(JSON bom SET "${bom}" metadata component licenses 0 license id "\"${LICENCE}\"")
+# Appends VALUE, a JSON text, to the SBOM's array at the path that the other arguments name.
+function(add_to_bom value)
+    string(JSON at LENGTH "${bom}" ${ARGN})
+    string(JSON bom SET "${bom}" ${ARGN} ${at} "${value}")
+    set(bom "${bom}" PARENT_SCOPE)
+endfunction()
+# A Debian package or source as a package URL names it, its version's + and : escaped.
+function(purl_of out name version architecture)
+    url_encoded(version "${version}")
+    set(${out} "pkg:deb/${os_id}/${name}@${version}?arch=${architecture}${distro}" PARENT_SCOPE)
+endfunction()
 set(distro "")
-set(bom_components "")
 if(NOT os_version_id STREQUAL "")
     set(distro "&distro=${os_id}-${os_version_id}")
-    set(bom_components "{\"type\": \"operating-system\", \"name\": \"${os_id}\", \"version\": \"${os_version_id}\"}")
+    add_to_bom("{\"type\": \"operating-system\", \"name\": \"${os_id}\", \"version\": \"${os_version_id}\"}" components)
 endif()
-set(bom_refs "")
 list(SORT sbom_sources)
 foreach(source IN LISTS sbom_sources)
     set(version "${sbom_version_${source}}")
-    url_encoded(purl_version "${version}")
-    set(purl "pkg:deb/${os_id}/${source}@${purl_version}?arch=source${distro}")
+    purl_of(purl "${source}" "${version}" source)
     foreach(list names licences binaries)
         list(REMOVE_DUPLICATES sbom_${list}_${source})
     endforeach()
@@ -402,12 +411,11 @@ foreach(source IN LISTS sbom_sources)
         "version": "@version@", "description": "@names@", "purl": "@purl@",
         "licenses": [{"expression": "@expression@"}],
         "properties": [@properties@{"name": "verstamp:linkage", "value": "static"}]}]=] component @ONLY)
-    string(JOIN ", " bom_components ${bom_components} "${component}")
-    string(JOIN ", " bom_refs ${bom_refs} "\"${purl}\"")
+    add_to_bom("${component}" components)
+    add_to_bom("\"${purl}\"" dependencies 0 dependsOn)
 endforeach()
-# The compiler: the program that compiles C++ for the driver the build names (GCC's cc1plus; clang
-# compiles itself), as the Debian package that installed it on this system (whose dpkg is asked
-# now, not the root's), with the source that built it and those its Built-Using names.
+# The compiler: the program that compiles C++ for the driver (GCC's cc1plus; clang compiles
+# itself), as the Debian package that installed it on this system, whose dpkg is asked now.
 execute_process(COMMAND "${COMPILER}" -print-prog-name=cc1plus OUTPUT_VARIABLE compiler
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT IS_ABSOLUTE "${compiler}")
@@ -417,17 +425,16 @@ set(dpkg_query dpkg-query)
 set(roots "")
 owner_of("${compiler}" compiler)
 source_of("${compiler}" dpkg_query tool)
-url_encoded(purl_version "${tool_version}")
-set(used "pkg:deb/${os_id}/${compiler}@${purl_version}?arch=${tool_architecture}${distro}")
-string(CONFIGURE [=[{"type": "application", "bom-ref": "@used@", "name": "@compiler@",
-    "version": "@tool_version@", "purl": "@used@", "properties": [
+purl_of(purl "${compiler}" "${tool_version}" "${tool_architecture}")
+string(CONFIGURE [=[{"type": "application", "bom-ref": "@purl@", "name": "@compiler@",
+    "version": "@tool_version@", "purl": "@purl@", "properties": [
     {"name": "verstamp:debian-source-package", "value": "@tool_built_by@"}]}]=] used @ONLY)
 if(NOT tool_built_using STREQUAL "")
     string(JSON used SET "${used}" properties 1 "{\"name\": \"verstamp:built-using\", \"value\": \"${tool_built_using}\"}")
 endif()
-# The other programs whose versions shape the program's bytes or the package's, each as the Debian
-# package that installed it, with the programs it gives: the linker and strip, CMake, which writes
-# the SBOM and runs packing, and the packers.
+add_to_bom("${used}" formulation 0 components)
+# The other programs whose versions shape the program's bytes or the package's, each as the package
+# that installed it, with the programs it gives: the linker and strip, CMake, and the packers.
 execute_process(COMMAND "${COMPILER}" -print-prog-name=ld OUTPUT_VARIABLE linker
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(programs "${linker}" "${STRIP}" "${CMAKE_COMMAND}")
@@ -452,37 +459,19 @@ endforeach()
 list(REMOVE_DUPLICATES tool_packages)
 foreach(package IN LISTS tool_packages)
     source_of("${package}" dpkg_query tool)
-    url_encoded(purl_version "${tool_version}")
-    set(purl "pkg:deb/${os_id}/${package}@${purl_version}?arch=${tool_architecture}${distro}")
+    purl_of(purl "${package}" "${tool_version}" "${tool_architecture}")
     list(JOIN tool_programs_${package} " " names)
-    string(APPEND used ", {\"type\": \"application\", \"bom-ref\": \"${purl}\", \"name\": \"${package}\", "
-        "\"version\": \"${tool_version}\", \"purl\": \"${purl}\", \"properties\": [{\"name\": "
-        "\"verstamp:programs\", \"value\": \"${names}\"}]}")
+    add_to_bom("{\"type\": \"application\", \"bom-ref\": \"${purl}\", \"name\": \"${package}\", \"version\": \"${tool_version}\", \"purl\": \"${purl}\", \"properties\": [{\"name\": \"verstamp:programs\", \"value\": \"${names}\"}]}" formulation 0 components)
 endforeach()
 if(SYSROOT)
     file(STRINGS "${SYSROOT}/debs/packages.tsv" record)
     foreach(input IN LISTS record)
         string(REPLACE "\t" ";" input "${input}")
         list(POP_FRONT input package architecture version sum)
-        url_encoded(purl_version "${version}")
-        set(purl "pkg:deb/${os_id}/${package}@${purl_version}?arch=${architecture}${distro}")
-        string(APPEND used ", {\"type\": \"library\", \"bom-ref\": \"${purl}\", \"name\": \"${package}\", "
-            "\"version\": \"${version}\", \"purl\": \"${purl}\", \"hashes\": [{\"alg\": \"SHA-256\", \"content\": \"${sum}\"}]}")
+        purl_of(purl "${package}" "${version}" "${architecture}")
+        add_to_bom("{\"type\": \"library\", \"bom-ref\": \"${purl}\", \"name\": \"${package}\", \"version\": \"${version}\", \"purl\": \"${purl}\", \"hashes\": [{\"alg\": \"SHA-256\", \"content\": \"${sum}\"}]}" formulation 0 components)
     endforeach()
 endif()
-string(CONFIGURE [=[{
-  "$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json",
-  "bomFormat": "CycloneDX",
-  "specVersion": "1.6",
-  "version": 1,
-  "metadata": {"component": {"type": "application", "bom-ref": "verstamp", "name": "verstamp",
-    "version": "@VERSION@", "licenses": [{"license": {"id": "@LICENCE@"}}]}},
-  "components": [@bom_components@],
-  "dependencies": [{"ref": "verstamp", "dependsOn": [@bom_refs@]}],
-  "compositions": [{"aggregate": "incomplete", "assemblies": ["verstamp"]}],
-  "formulation": [{"bom-ref": "build", "components": [@used@]}]
-}]=] bom @ONLY)
-string(JSON bom SET "${bom}" version 1)
 state(sbom.json "${bom}\n")
 
 if(packed)
