@@ -1,7 +1,6 @@
 # What the build makes of CHANGELOG.md's headings, case by case: each case configures a scratch
-# project that reads its own CHANGELOG.md with cmake/release-info.cmake and renders it with
-# packaging/debian/changelog.cmake, and must either stop
-# naming the line and what is wrong, or give a Debian changelog that dpkg reads without a word,
+# project that reads its own CHANGELOG.md with cmake/changelog-and-licence.cmake, and must either
+# stop naming the line and what is wrong, or give a Debian changelog that dpkg reads without a word,
 # with the newest entry's date as expected.
 #   cmake -DSOURCE_DIR=... -DWORK=... -P changelog-cases.cmake
 set(same_day_60 "")
@@ -45,8 +44,7 @@ foreach(case IN LISTS cases)
     file(COPY_FILE "${SOURCE_DIR}/LICENSE" "${dir}/LICENSE")
     file(WRITE "${dir}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(verstamp VERSION ${version} LANGUAGES NONE)
-include([[${SOURCE_DIR}/cmake/release-info.cmake]])
-include([[${SOURCE_DIR}/packaging/debian/changelog.cmake]])
+include([[${SOURCE_DIR}/cmake/changelog-and-licence.cmake]])
 file(WRITE \"\${PROJECT_BINARY_DIR}/changelog\" \"\${verstamp_debian_changelog}\")
 ")
     execute_process(COMMAND "${CMAKE_COMMAND}" -S "${dir}" -B "${dir}/build"
