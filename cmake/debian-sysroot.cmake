@@ -1,15 +1,10 @@
-# The system root that a build for another Linux machine links, made before project() so that a
-# refusal is configure's one error: the packages Debian serves the machine (libc6-dev,
-# linux-libc-dev, libgcc-N-dev, libstdc++-N-dev, gcc-N-base), not the cross toolchain's copy, never
-# updated for a release (Debian 12's is glibc 2.36-8). apt downloads them, checked against the
-# archive's signed index; or, with -DVERSTAMP_DEBS=DIR, each is the one file of it in DIR, with no
-# apt. dpkg unpacks them, as any user, into a database of their own that the statements ask.
-# ROOT/debs keeps the files and, written last, the record packages.tsv: each package, architecture,
-# version and .deb's SHA-256. A root is made aside, and takes ROOT's place whole when that changes.
-# Sets VERSTAMP_SYSROOT to ROOT, or to "" on the system that the preset names in
-# VERSTAMP_UNPUBLISHED_ON (ID-VERSION_ID), whose Debian publishes no packages for the machine:
-# there the build links the cross toolchain's own C library.
-# A native build has no system root; VERSTAMP_SYSROOT is the build's own, never the user's.
+# The system root that a build for another Linux machine links: the packages Debian serves the
+# machine, not the cross toolchain's copy (docs/building.md, "The C library of a cross build"),
+# from apt or from the .deb files in VERSTAMP_DEBS, unpacked by dpkg into a database of their own.
+# ROOT/debs keeps the files and, written last, packages.tsv: each package, architecture, version
+# and SHA-256. Made before project(), so that a refusal is configure's one error. Sets
+# VERSTAMP_SYSROOT to ROOT, or to "" on the system VERSTAMP_UNPUBLISHED_ON names, which publishes
+# no packages for the machine: there the build links the cross toolchain's own C library.
 if(DEFINED CACHE{VERSTAMP_SYSROOT})
     message(FATAL_ERROR "VERSTAMP_SYSROOT is this build's own: configure makes the system root of a "
                         "build for another machine in the build folder, of Debian's packages. "
@@ -18,7 +13,7 @@ endif()
 if(NOT VERSTAMP_TARGET_TRIPLE)
     return()
 endif()
-include("${CMAKE_CURRENT_LIST_DIR}/debian.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/debian-names.cmake")
 
 function(verstamp_debian_sysroot triple root debs)
     # The machine as Debian names it (arm64), and the GCC version that names its runtime's packages.

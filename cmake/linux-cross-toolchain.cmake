@@ -1,9 +1,6 @@
 # Cross-compiles verstamp for another Linux machine with one of Debian's cross toolchains, and runs
-# what it builds under qemu's user-mode emulation. The presets name the machine, and nothing else
-# in the build does (the packages read it from the compiler and the binary): another machine is its
-# presets and its rows in the README and docs/building.md, where its GNU prefix is also its
-# multiarch folder, as for every machine here (this file takes the one for the other, and the
-# packaging names the strip tool by the multiarch name; i386's differ). The configure preset sets:
+# what it builds under qemu. Only the presets name the machine (docs/building.md says what another
+# one takes); the configure preset sets:
 #   VERSTAMP_TARGET_TRIPLE     the toolchain's prefix, as Debian names it: arm-linux-gnueabihf
 #   VERSTAMP_TARGET_PROCESSOR  the machine as `uname -m` shows it there: armv7l
 #   VERSTAMP_QEMU              qemu's user-mode emulator for it: qemu-arm

@@ -1,6 +1,6 @@
 # What cpack runs: first as the project's configuration, before anything is built, where it refuses
-# what verstamp does not pack; then as the External generator's script, where pack.cmake packs in a
-# cmake -P of its own, which any error stops (here an error that a command reports itself would not).
+# what verstamp does not pack; then as the External generator's script, where pack.cmake packs in
+# a cmake -P of its own, which any error stops (here, one that a command reports itself would not).
 cmake_policy(VERSION 3.25)
 include("${CPACK_VERSTAMP_CONFIGURED}")
 if(DEFINED CPACK_VERSTAMP_OUTPUT)

@@ -1,20 +1,13 @@
-# The statements: what the packages say of verstamp, read at each link from what it made: the
-# linker's map of that very binary, the binary, and the Debian packages that installed each file
-# the linker took from outside the build (or from a cross build's system root), never from a flag
-# or a list of machines.
-#   cmake -DCONFIGURED=.../configured.cmake -DBINARY=... -DMAP=... -DOUT=... -P statements.cmake
-# writes, in OUT, each file read back whole before it counts:
-#   THIRD-PARTY-NOTICES.txt  each component the program holds or loads, its version and licence,
-#                            then the copyright files of its packages and the licences' texts
-#   sbom.json                the SBOM, which packing completes with the hashes of what it ships
-# and, for a Linux program that loads nothing, the one kind that is packed: copyright (the Debian
-# copyright file), substvars (dpkg-gencontrol's verstamp:Built-Using and :Static-Built-Using) and
-# lintian-overrides; and last, made, the list of those it wrote, which the build waits for.
+# The statements, what the packages say of the program, read at each link from what it made: its
+# link map, the binary, and the Debian packages of each file the linker took. In OUT, each read
+# back whole before it counts: THIRD-PARTY-NOTICES.txt, sbom.json (but for the hashes of the
+# program shipped), and for the program that is packed, the Debian copyright file and substvars
+# (Built-Using, Static-Built-Using); last, made, which the build waits for.
+#   cmake -DCONFIGURED=.../configured.cmake -DBINARY=... -DMAP=... -DOUT=... -P notices-and-sbom.cmake
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
 include("${CONFIGURED}")
-# The build's packages hold the program of an earlier link, and go first: whatever stops this
-# script, CMake's own error on a write among it, leaves none beside the error.
+# The build's packages hold the program of an earlier link: they go first, whatever stops this.
 foreach(name IN LISTS PACKAGES)
     file(REMOVE "${BINARY_DIR}/${name}" "${BINARY_DIR}/${name}.sha256")
 endforeach()
@@ -217,14 +210,13 @@ foreach(at IN LISTS held_components)
     list(REMOVE_DUPLICATES held_packages_${at})
 endforeach()
 
-# A Debian version as a URL spells it: its + and : as %2B and %3A.
 function(url_encoded out version)
     string(REPLACE "+" "%2B" version "${version}")
     string(REPLACE ":" "%3A" version "${version}")
     set(${out} "${version}" PARENT_SCOPE)
 endfunction()
 
-# A template in templates/, its @NAME@s replaced by this script's values, and nothing else.
+# A template in templates/, its @NAME@s replaced by this script's values.
 function(fill out template)
     file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/${template}" text)
     string(CONFIGURE "${text}" text @ONLY)
@@ -372,7 +364,7 @@ state(THIRD-PARTY-NOTICES.txt "${notices}")
 # holds, by the package URL that Debian's security tracker files it under, and the system that
 # built it where it has a version; in formulation, which no scanner counts as shipped, the compiler,
 # the other tools and the system root's packages (docs/building.md says why each).
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian-names.cmake")
 verstamp_os_release(os_id os_version_id)
 file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/sbom.cdx.json" bom)
 string(JSON bom SET "${bom}" metadata component version "\"${VERSION}\"")
