@@ -17,11 +17,9 @@ file(MAKE_DIRECTORY "${OUT}")
 set(failure_prefix "The statements can't be made: ")
 set(failure_leaves "${OUT}")
 
-# Each statement counts once it reads back as written, and the list of them is written last.
-set(written "")
+# Each statement counts once it reads back as written.
 function(state name content)
     write_checked("${OUT}/${name}" "${content}")
-    set(written ${written} "${name}" PARENT_SCOPE)
 endfunction()
 
 function(query out)
@@ -510,5 +508,4 @@ if(packed)
     list(JOIN static_built_using ", " static_built_using)
     state(substvars "verstamp:Built-Using=${built_using}\nverstamp:Static-Built-Using=${static_built_using}\n")
 endif()
-string(REPLACE ";" "\n" written "${written}")
-state(made "${written}\n")
+state(made "")
