@@ -61,7 +61,8 @@ get_filename_component(real_build "${LINK_DIR}" REALPATH)
 get_filename_component(real_root "${ROOT}" REALPATH)
 
 if(NOT EXISTS "${MAP}")
-    unread("this link wrote no map at ${MAP}: a -Map among the flags takes its place")
+    unread("this link wrote no map at ${MAP}, which this build reads: a -Map later among the "
+           "linker's flags or CMAKE_CXX_STANDARD_LIBRARIES took its place; leave that out")
 endif()
 # GNU ld's map: every file it read on a LOAD line, whole, and each archive member it took on a line
 # of its own that opens with the archive's name as the LOAD line spells it.
