@@ -1,28 +1,19 @@
-# Judges one link of a build for another machine by its record (link-record.cmake): each file it
-# read from outside the build, and each header its objects were compiled with, is in the system
-# root, or the source's or the build's own. Otherwise the program, its map and its objects go, so
-# that no later build takes them, and the build stops naming the file and what brought it.
-#   cmake -DFACTS=... -DSOURCE_DIR=... -DFLAGS=FILE -DCOMPILE_FLAGS=... -DLINK_FLAGS=...
-#         -P sysroot-link.cmake
-# FLAGS is the configuration's flags, a word a line, and FLAGS.include its standard include
-# folders; COMPILE_FLAGS and LINK_FLAGS are the toolchain's initial ones.
+# Judges one link of a build for another machine by its record (link-record.cmake, which runs it):
+# each file it read from outside the build, and each header its objects were compiled with, comes
+# from the system root or is the source's or the build's own. Otherwise the program, its map and
+# its objects go, so that no later build takes them, and the build stops naming the file and what
+# brought it.
+#   cmake -DFACTS=.../verstamp-link-CONFIG.cmake -P sysroot-link.cmake
 cmake_policy(VERSION 3.25)
 include("${FACTS}")
 include("${RECORD}")
-# Read whole: file(STRINGS) would break a word at a letter outside ASCII.
-file(READ "${FLAGS}" flags)
-file(READ "${FLAGS}.include" standard)
-foreach(list flags standard)
-    string(REGEX REPLACE "\n$" "" ${list} "${${list}}")
-    string(REPLACE "\n" ";" ${list} "${${list}}")
-endforeach()
 
-# The folders that may have brought a file, each as "WHAT\nFOLDER": the flags that name one, the
+# What may have brought a file, each as "WHAT\nFOLDER": the flags that name a folder, CMake's
 # standard include folders, and the environment's search paths, as the compiles and the link saw
 # them. A relative folder is the link's folder's, where the compiles run too.
 set(sources "")
 set(previous "")
-foreach(word IN LISTS flags)
+foreach(word IN LISTS FLAGS)
     if(previous MATCHES "^-(L|B|I|isystem|idirafter|iquote)$")
         list(APPEND sources "The flag \"${previous} ${word}\"\n${word}")
     elseif(word MATCHES "^(-Wl,)?-(L|B|I|isystem|idirafter|iquote)([^=].*)$")
@@ -30,7 +21,7 @@ foreach(word IN LISTS flags)
     endif()
     set(previous "${word}")
 endforeach()
-foreach(folder IN LISTS standard)
+foreach(folder IN LISTS STANDARD_INCLUDE)
     list(APPEND sources "CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES (${folder})\n${folder}")
 endforeach()
 foreach(variable CPATH CPLUS_INCLUDE_PATH C_INCLUDE_PATH LIBRARY_PATH COMPILER_PATH GCC_EXEC_PREFIX)
@@ -44,14 +35,11 @@ endforeach()
 # the root, and what brought it: TOOLCHAIN's words (a KIND of flags) missing from the flags, which
 # replaced them, or a source above that names FILE's folder or one above it.
 function(refuse file toolchain kind)
-    set(why "${PROGRAM} was built with ${file}, from outside the system root ${ROOT}, which "
-            "holds the headers, C library and GCC runtime that Debian serves the machine. The "
-            "program is removed, and its objects.")
-    separate_arguments(toolchain_words UNIX_COMMAND "${toolchain}")
+    separate_arguments(words UNIX_COMMAND "${toolchain}")
     string(STRIP "${toolchain}" toolchain)
     set(named "")
-    foreach(word IN LISTS toolchain_words)
-        if(NOT word IN_LIST flags)
+    foreach(word IN LISTS words)
+        if(NOT word IN_LIST FLAGS)
             set(named " This configuration's ${kind} flags do not hold the toolchain's, which name "
                       "the root's: begin them with the toolchain's, and add yours after them:\n"
                       "  ${toolchain}\n")
@@ -59,8 +47,8 @@ function(refuse file toolchain kind)
         endif()
     endforeach()
     foreach(source IN LISTS sources)
-        string(REGEX REPLACE "\n.*" "" what "${source}")
-        string(REGEX REPLACE ".*\n" "" folder "${source}")
+        string(REGEX MATCH "^[^\n]*" what "${source}")
+        string(REGEX REPLACE "^[^\n]*\n" "" folder "${source}")
         cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${LINK_DIR}")
         get_filename_component(folder "${folder}" REALPATH)
         string(FIND "${file}" "${folder}/" under)
@@ -78,7 +66,9 @@ function(refuse file toolchain kind)
                   "compiler launcher).")
     endif()
     file(REMOVE "${PROGRAM}" "${MAP}" "${RECORD}" ${OBJECTS})
-    string(CONCAT why ${why} ${named})
+    string(CONCAT why "${PROGRAM} was built with ${file}, from outside the system root ${ROOT}, "
+                      "which holds the headers, C library and GCC runtime that Debian serves the "
+                      "machine. The program is removed, and its objects." ${named})
     message(FATAL_ERROR "${why}")
 endfunction()
 
@@ -89,7 +79,7 @@ foreach(input IN LISTS LINK_HELD LINK_START_UP LINK_SHARED)
     get_filename_component(input "${input}" REALPATH)
     string(FIND "${input}" "${real_root}/" in_root)
     if(NOT in_root EQUAL 0)
-        refuse("${input}" "${LINK_FLAGS}" linker)
+        refuse("${input}" "${TOOLCHAIN_LINK}" linker)
     endif()
 endforeach()
 foreach(header IN LISTS LINK_HEADERS)
@@ -97,6 +87,6 @@ foreach(header IN LISTS LINK_HEADERS)
     string(FIND "${header}" "${real_build}/" in_build)
     string(FIND "${header}" "${real_source}/" in_source)
     if(NOT in_root EQUAL 0 AND NOT in_build EQUAL 0 AND NOT in_source EQUAL 0)
-        refuse("${header}" "${COMPILE_FLAGS}" compiler)
+        refuse("${header}" "${TOOLCHAIN_COMPILE}" compiler)
     endif()
 endforeach()
