@@ -58,12 +58,8 @@ function(refuse file toolchain kind)
         endif()
     endforeach()
     if(named STREQUAL "")
-        set(named " Nothing among this configuration's flags or the build's environment names its "
-                  "folder: look for what does among the compiler's and linker's flags, the "
-                  "environment's CPATH, CPLUS_INCLUDE_PATH, C_INCLUDE_PATH, LIBRARY_PATH, "
-                  "COMPILER_PATH and GCC_EXEC_PREFIX, and CMake's toolchain variables "
-                  "(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES, CMAKE_CXX_STANDARD_LIBRARIES, a "
-                  "compiler launcher).")
+        set(named " Nothing here names its folder: look among the compiler's and linker's flags, "
+                  "CPATH and its kin in the environment, and CMake's toolchain variables.")
     endif()
     file(REMOVE "${PROGRAM}" "${MAP}" "${RECORD}" ${OBJECTS})
     string(CONCAT why "${PROGRAM} was built with ${file}, from outside the system root ${ROOT}, "
