@@ -127,7 +127,8 @@ function(verstamp_debian_sysroot triple root debs)
             return()
         endif()
     endif()
-    file(GLOB unpacked "${new}/debs/*.deb")
+    string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${new}")
+    file(GLOB unpacked "${pattern}/debs/*.deb")
     # dpkg looks for the programs that scripts run (ldconfig, in /sbin) on PATH, which a user's may
     # not name: no script runs here.
     foreach(step "--add-architecture;${architecture}"

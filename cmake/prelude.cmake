@@ -6,17 +6,17 @@ if(CMAKE_SOURCE_DIR STREQUAL CMAKE_BINARY_DIR)
     )
 endif()
 
-# CMake 3.25 can't take a bracket in either folder's path, and says so badly: in the build folder,
-# "[" or "]" stops its generate step with "Cannot find source file" on two names joined by ";";
-# in the source folder, either crashes the Makefiles' dependency step (a segmentation fault).
-# Both are refused here, before anything is built.
+# CMake reads a list's "[" up to its "]" as one element, so a folder's path with a bracket that
+# pairs with none joins the names after it: CMake 3.25's generate step stops with "Cannot find
+# source file" on two names joined by ";". Such a path is refused here, before anything is built.
 foreach(folder "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
-    foreach(bracket "[" "]")
-        string(FIND "${folder}" "${bracket}" at)
-        if(NOT at EQUAL -1)
-            message(FATAL_ERROR "The path of a folder holds \"${bracket}\", which CMake can't take: "
-                                "${folder}\nBuild from a source folder and into a build folder "
-                                "whose paths have no \"[\" or \"]\".")
-        endif()
-    endforeach()
+    string(REGEX REPLACE "[^][]" "" brackets "${folder}")
+    while(brackets MATCHES "\\[\\]")
+        string(REPLACE "[]" "" brackets "${brackets}")
+    endwhile()
+    if(NOT brackets STREQUAL "")
+        message(FATAL_ERROR "The path of a folder holds a \"[\" or \"]\" that pairs with no other, "
+                            "which CMake can't take: ${folder}\nBuild from a source folder and into a "
+                            "build folder whose brackets pair, as in \"[1]\", or that have none.")
+    endif()
 endforeach()

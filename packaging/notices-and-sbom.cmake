@@ -1,9 +1,9 @@
 # The statements, what the packages say of the program, read at each link from what it made: its
-# link map, the binary, and the Debian packages of each file the linker took. In OUT, each read
+# link's record (cmake/link-record.cmake), and the Debian packages of each file the linker took. In OUT, each read
 # back whole before it counts: THIRD-PARTY-NOTICES.txt, sbom.json (but for the hashes of the
 # program shipped), and for the program that is packed, the Debian copyright file and substvars
 # (Built-Using, Static-Built-Using); last, made, which the build waits for.
-#   cmake -DCONFIGURED=.../configured.cmake -DBINARY=... -DMAP=... -DOUT=... -P notices-and-sbom.cmake
+#   cmake -DCONFIGURED=.../configured.cmake -DRECORD=... -DOUT=... -P notices-and-sbom.cmake
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
 include("${CONFIGURED}")
@@ -50,55 +50,15 @@ foreach(row IN LISTS rows)
     list(APPEND components ${at})
 endforeach()
 
-# The files the linker took, each in its role: an archive member that the map's first section
-# names is held; an object loaded whole is start-up code, which the C library and GCC put into
-# every program under licences without conditions; a shared library is loaded at run time. The
-# map (GNU ld's, as configure makes sure) is read as one text, since its lines hold brackets; a
-# path runs to the line's end or its member's bracket, blanks and all.
-if(NOT EXISTS "${MAP}")
-    fail("the link map ${MAP} is missing")
-endif()
-file(READ "${MAP}" map)
-string(REGEX MATCHALL "\n/[^\n(]+\\.a\\(" members "${map}")
-string(REGEX MATCHALL "\nLOAD /[^\n]+" loaded "${map}")
-set(held "")
-set(start_up "")
-set(shared "")
-foreach(match IN LISTS members loaded)
-    string(REGEX REPLACE "^\n(LOAD )?(/[^\n(]+)\\(?$" "\\2" input "${match}")
-    # The system root of a build for another machine is in the build folder, but from outside it.
-    string(FIND "${input}" "${BINARY_DIR}/" in_build)
-    if(SYSROOT)
-        string(FIND "${input}" "${SYSROOT}/" in_root)
-        if(in_root EQUAL 0)
-            set(in_build -1)
-        endif()
-    endif()
-    # Link-time optimisation's temporary objects (one a partition, or one for the whole program
-    # with -flto-partition=none) are the program's own code, and gone by now.
-    if(in_build EQUAL 0 OR input MATCHES "\\.ltrans[0-9]*\\.ltrans\\.o$|\\.lto\\.o$")
-        continue()
-    endif()
-    if(NOT EXISTS "${input}")
-        fail("the linker read ${input}, which is gone; it is no link-time optimisation output "
-             "by its name (*.ltrans.o, or *.lto.o with -flto-partition=none), so what the program "
-             "holds can't be told: link without that LTO partitioning, or name that object here")
-    endif()
-    if(NOT match MATCHES "^\nLOAD ")
-        list(APPEND held "${input}")
-    elseif(input MATCHES "\\.o$")
-        list(APPEND start_up "${input}")
-    elseif(input MATCHES "\\.so(\\.[0-9]+)*$")
-        list(APPEND shared "${input}")
-    endif() # an archive counts only for the members taken from it
-endforeach()
-foreach(role held start_up shared)
-    list(REMOVE_DUPLICATES ${role})
-    list(SORT ${role})
-endforeach()
-# Every program holds or loads the C library at least: a map that yields nothing was misread.
+# The files the link took from outside the build, each in its role, and what the program is: its
+# link's record (cmake/link-record.cmake).
+include("${RECORD}")
+set(held "${LINK_HELD}")
+set(start_up "${LINK_START_UP}")
+set(shared "${LINK_SHARED}")
+# Every program holds or loads the C library at least: a record that yields nothing was misread.
 if(NOT held AND NOT shared)
-    fail("${MAP} names no file from outside the build that the program holds or loads")
+    fail("${RECORD} names no file from outside the build that the program holds or loads")
 endif()
 
 # A build for another machine links its system root alone (cmake/sysroot-link.cmake judged this
@@ -147,24 +107,15 @@ function(owner_of input out)
     fail("no Debian package says it installed ${input}")
 endfunction()
 
-# The binary's own word on what it loads. Only a Linux program that loads nothing is packed; its
-# architecture, as configure named it, must be that of the packages of its start-up objects, as
-# dpkg says (libc6-dev:armhf) or a cross toolchain's name does (libgcc-12-dev-armhf-cross).
-set(loads "")
-if(NOT WINDOWS)
-    query(dynamic "${READELF}" --dynamic "${BINARY}")
-    string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" loads "${dynamic}")
-    if(NOT loads STREQUAL "" AND shared STREQUAL "")
-        fail("the program loads shared libraries that ${MAP} does not name")
-    elseif(loads STREQUAL "" AND NOT shared STREQUAL "")
-        set(shared "") # linked against, but none of them is loaded
-    endif()
-endif()
+# Only a static Linux program is packed: one that holds the C library, or its statements would hide
+# it. Its architecture, as configure named it, must be that of the packages of its start-up
+# objects, as dpkg says (libc6-dev:armhf) or a cross toolchain's name does (libgcc-12-dev-armhf-cross).
 set(packed NO)
-if(NOT WINDOWS AND loads STREQUAL "")
+if(NOT WINDOWS AND LINK_STATIC)
     set(packed YES)
-    if(NOT start_up)
-        fail("${MAP} names no start-up object to tell the machine by")
+    if(NOT start_up OR NOT held MATCHES "/libc\\.a(;|$)")
+        fail("${RECORD} names no start-up object or no C library (libc.a) that the static program "
+             "holds")
     endif()
     foreach(object IN LISTS start_up)
         owner_of("${object}" package)

@@ -29,6 +29,14 @@ set(ENV{LC_ALL} C.UTF-8)
 
 # cpack packs what is built: the statements of the last link among it.
 run("building ${BINARY_DIR}" COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}")
+# Static is read from the program (its link's record): VERSTAMP_STATIC only asks for it.
+include("${BINARY_DIR}/verstamp-record.cmake")
+if(NOT LINK_STATIC)
+    fail("verstamp's packages are made only from a build like a release's, one configuration "
+         "linked statically, and ${BINARY_DIR} links ${LINK_PROGRAM}. Configure as a preset does "
+         "(cmake --preset release), or install this build with `cmake --install` and package it "
+         "with your distribution's own tools.")
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/contents.tsv" contents REGEX "^[^#]")
 foreach(name IN LISTS PACKAGES)
