@@ -1,7 +1,5 @@
-# What each link of verstamp read, in one record beside the program, verstamp-record.cmake, which
-# the statements and a cross build's guard (sysroot-link.cmake) read: nothing else reads the map.
-# Included, it has every link write a map of its own and be read after; as a script, it reads one:
-#   cmake -DFACTS=.../verstamp-link-CONFIG.cmake -P link-record.cmake
+# What each link of verstamp read, into verstamp-record.cmake beside the program: nothing else
+# reads the map. Included, it has every link write a map and run this, as a script, after it.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
     set(ninja "")
@@ -35,13 +33,7 @@ set(TOOLCHAIN_LINK [==[${CMAKE_EXE_LINKER_FLAGS_INIT}]==])
                 "$<TARGET_FILE_DIR:verstamp>/verstamp-record.cmake"
         VERBATIM)
     add_custom_command(TARGET verstamp POST_BUILD
-        COMMAND "${CMAKE_COMMAND}" "-DFACTS=${facts}" -P "${CMAKE_CURRENT_LIST_FILE}"
-        VERBATIM)
-    if(VERSTAMP_SYSROOT)
-        add_custom_command(TARGET verstamp POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" "-DFACTS=${facts}" -P "${CMAKE_CURRENT_LIST_DIR}/sysroot-link.cmake"
-            VERBATIM)
-    endif()
+        COMMAND "${CMAKE_COMMAND}" "-DFACTS=${facts}" -P "${CMAKE_CURRENT_LIST_FILE}" VERBATIM)
     return()
 endif()
 
@@ -175,3 +167,6 @@ foreach(fact LINK_HELD LINK_START_UP LINK_SHARED LINK_HEADERS LINK_STATIC LINK_P
 endforeach()
 file(WRITE "${RECORD}.new" "${record}")
 file(RENAME "${RECORD}.new" "${RECORD}")
+if(ROOT)
+    include("${CMAKE_CURRENT_LIST_DIR}/sysroot-link.cmake")
+endif()

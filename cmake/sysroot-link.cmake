@@ -1,16 +1,11 @@
-# Judges one link of a build for another machine by its record (link-record.cmake, which runs it):
-# each file it read from outside the build, and each header its objects were compiled with, comes
-# from the system root or is the source's or the build's own. Otherwise the program, its map and
-# its objects go, so that no later build takes them, and the build stops naming the file and what
-# brought it.
-#   cmake -DFACTS=.../verstamp-link-CONFIG.cmake -P sysroot-link.cmake
-cmake_policy(VERSION 3.25)
-include("${FACTS}")
-include("${RECORD}")
+# The guard of a build for another machine, included by link-record.cmake once the record is
+# written: each file that the link read from outside the build, and each header, is the system
+# root's (headers may be the source's or the build's own too), or the program goes and the build
+# stops naming the file and what brought it.
 
 # What may have brought a file, each as "WHAT\nFOLDER": the flags that name a folder, CMake's
-# standard include folders, and the environment's search paths, as the compiles and the link saw
-# them. A relative folder is the link's folder's, where the compiles run too.
+# standard include folders, and the environment's search paths. A relative folder is the link's
+# folder's, where the compiles run too.
 set(sources "")
 set(previous "")
 foreach(word IN LISTS FLAGS)
@@ -31,9 +26,8 @@ foreach(variable CPATH CPLUS_INCLUDE_PATH C_INCLUDE_PATH LIBRARY_PATH COMPILER_P
     endforeach()
 endforeach()
 
-# Stops, once the program and what was built for it are gone, saying that FILE came from outside
-# the root, and what brought it: TOOLCHAIN's words (a KIND of flags) missing from the flags, which
-# replaced them, or a source above that names FILE's folder or one above it.
+# Stops saying that FILE came from outside the root, and what brought it: TOOLCHAIN's words (a
+# KIND of flags) missing from the flags, which replaced them, or a source that names its folder.
 function(refuse file toolchain kind)
     separate_arguments(words UNIX_COMMAND "${toolchain}")
     string(STRIP "${toolchain}" toolchain)
@@ -47,7 +41,7 @@ function(refuse file toolchain kind)
         endif()
     endforeach()
     foreach(source IN LISTS sources)
-        string(REGEX MATCH "^[^\n]*" what "${source}")
+        string(REGEX REPLACE "\n.*" "" what "${source}")
         string(REGEX REPLACE "^[^\n]*\n" "" folder "${source}")
         cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${LINK_DIR}")
         get_filename_component(folder "${folder}" REALPATH)
@@ -62,14 +56,11 @@ function(refuse file toolchain kind)
                   "CPATH and its kin in the environment, and CMake's toolchain variables.")
     endif()
     file(REMOVE "${PROGRAM}" "${MAP}" "${RECORD}" ${OBJECTS})
-    string(CONCAT why "${PROGRAM} was built with ${file}, from outside the system root ${ROOT}, "
-                      "which holds the headers, C library and GCC runtime that Debian serves the "
-                      "machine. The program is removed, and its objects." ${named})
-    message(FATAL_ERROR "${why}")
+    message(FATAL_ERROR "${PROGRAM} was built with ${file}, from outside the system root ${ROOT}, "
+                        "which holds the headers, C library and GCC runtime that Debian serves the "
+                        "machine. The program is removed, and its objects.${named}")
 endfunction()
 
-get_filename_component(real_root "${ROOT}" REALPATH)
-get_filename_component(real_build "${LINK_DIR}" REALPATH)
 get_filename_component(real_source "${SOURCE_DIR}" REALPATH)
 foreach(input IN LISTS LINK_HELD LINK_START_UP LINK_SHARED)
     get_filename_component(input "${input}" REALPATH)

@@ -1,6 +1,5 @@
-# The steps that the packaging scripts take checked, each stopping on failure with its reason. A
-# script sets failure_prefix ("No package: ") and failure_leaves, the files and folders that a
-# failure removes, so that nothing half-made stays.
+# The checked steps of the packaging scripts. A script sets failure_prefix ("No package: ") and
+# failure_leaves, what a failure removes, so that nothing half-made stays.
 
 # Stops with the reason, given in one string or several, each whole (a semicolon in one too).
 function(fail)
@@ -49,13 +48,11 @@ function(place source destination)
     endif()
 endfunction()
 
-# A package made in the folder aside gets its checksum there (sha256sum reports a failed close),
-# and both move into out once the package has been read back.
-function(write_checksum aside name)
+# A package made and read back in the folder aside gets its checksum there (sha256sum reports a
+# failed close), and both move into out.
+function(sum_and_move aside out name)
     run("summing ${name}" COMMAND sha256sum "${name}"
         WORKING_DIRECTORY "${aside}" OUTPUT_FILE "${aside}/${name}.sha256")
-endfunction()
-function(move_into_place aside out name)
     foreach(file "${name}" "${name}.sha256")
         file(RENAME "${aside}/${file}" "${out}/${file}" RESULT failed)
         if(failed)
@@ -64,8 +61,8 @@ function(move_into_place aside out name)
     endforeach()
 endfunction()
 
-# The command that runs git in the checkout at dir, into out. The checkout may be another user's:
-# it alone is trusted, by the real path that git compares safe.directory with.
+# git in the checkout at dir, as the command in out; the checkout may be another user's: it alone
+# is trusted, by the real path that git compares safe.directory with.
 function(git_in dir out)
     find_program(git git)
     if(NOT git)
@@ -89,7 +86,7 @@ function(ask_git out dir)
 endfunction()
 
 # The time of the commit checked out in dir, or "" with no git history; where git can't give it,
-# packing stops with git's words rather than date the packages otherwise.
+# packing stops rather than date the packages otherwise.
 function(commit_time dir out)
     set(${out} "" PARENT_SCOPE)
     if(EXISTS "${dir}/.git")

@@ -1,27 +1,20 @@
-# Makes every package of the build from contents.tsv, whole or not at all (docs/building.md,
-# "Packages"): cmake -DCONFIGURED=... -DOUT=FOLDER -DWORK=FOLDER -P pack.cmake, which cpack runs.
+# Makes every package of the build from contents.tsv, in WORK, then into OUT; cpack-entry.cmake runs
+# it, and removes what a failure leaves.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
 include("${CONFIGURED}")
 set(failure_prefix "No package: ")
-set(failure_leaves "${WORK}")
-foreach(name IN LISTS PACKAGES)
-    list(APPEND failure_leaves "${OUT}/${name}" "${OUT}/${name}.sha256")
-endforeach()
 # Every time in a package is the commit's, else the newest CHANGELOG.md entry's; a caller's own
 # SOURCE_DATE_EPOCH wins, as reproducible-builds.org asks.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(ENV{SOURCE_DATE_EPOCH} "${RELEASE_EPOCH}")
-    if(EXISTS "${SOURCE_DIR}/SOURCE_DATE_EPOCH")
-        file(STRINGS "${SOURCE_DIR}/SOURCE_DATE_EPOCH" recorded LIMIT_COUNT 1 REGEX "^[0-9]+$")
-        if(recorded)
-            set(ENV{SOURCE_DATE_EPOCH} "${recorded}")
-        endif()
+    commit_time("${SOURCE_DIR}" epoch)
+    if(NOT epoch AND EXISTS "${SOURCE_DIR}/SOURCE_DATE_EPOCH") # a source release's, from git
+        file(STRINGS "${SOURCE_DIR}/SOURCE_DATE_EPOCH" epoch LIMIT_COUNT 1 REGEX "^[0-9]+$")
     endif()
-    commit_time("${SOURCE_DIR}" commit_time)
-    if(commit_time)
-        set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
+    if(NOT epoch)
+        set(epoch "${RELEASE_EPOCH}")
     endif()
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 # CMake's archive code, which reads the ZIP back, spells names through the locale.
@@ -41,12 +34,8 @@ file(REMOVE_RECURSE "${WORK}")
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/contents.tsv" contents REGEX "^[^#]")
 foreach(name IN LISTS PACKAGES)
     # A package is of the kind its name ends with, so that no name can go with another kind.
-    set(kind zip)
-    if(name MATCHES "\\.deb$")
-        set(kind deb)
-    elseif(name MATCHES "\\.tar\\.gz$")
-        set(kind tgz)
-    endif()
+    string(REGEX MATCH "(deb|tar\\.gz|zip)$" kind "${name}")
+    string(REPLACE "tar.gz" tgz kind "${kind}")
     set(root "${WORK}/${kind}")
     string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" folder "${name}")
     set(prefix "${root}/${folder}")
@@ -133,13 +122,12 @@ foreach(name IN LISTS PACKAGES)
         set(unpack dpkg-deb --raw-extract "${WORK}/${name}")
     endif()
 
-    # Read back whole: the checksum against the package, and the package against the staging.
-    write_checksum("${WORK}" "${name}")
+    # Read back whole, against the staging.
     file(MAKE_DIRECTORY "${WORK}/unpacked/${kind}")
     run("unpacking ${name}" COMMAND ${unpack} "${WORK}/unpacked/${kind}" ${unpack_after})
     run("comparing ${name} with the files it packs"
         COMMAND diff --recursive --no-dereference "${root}" "${WORK}/unpacked/${kind}")
-    move_into_place("${WORK}" "${OUT}" "${name}")
+    sum_and_move("${WORK}" "${OUT}" "${name}")
     message(STATUS "CPack: - package: ${OUT}/${name} generated, with its checksum.")
 endforeach()
 file(REMOVE_RECURSE "${WORK}")

@@ -28,7 +28,6 @@ run("packing ${name}"
             "--add-virtual-file=${FOLDER}/SOURCE_DATE_EPOCH:${epoch}\n" HEAD
     COMMAND gzip -9n
     OUTPUT_FILE "${aside}/${name}")
-write_checksum("${aside}" "${name}")
 run("reading ${name} back" COMMAND gzip --test "${aside}/${name}")
-move_into_place("${aside}" "${OUT_DIR}" "${name}")
+sum_and_move("${aside}" "${OUT_DIR}" "${name}")
 file(REMOVE_RECURSE "${aside}")
