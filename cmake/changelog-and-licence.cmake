@@ -1,9 +1,6 @@
-# What a release says of itself, read from the files people edit. Sets, from CHANGELOG.md, whose
-# newest entry must be project(VERSION): verstamp_release_date (that entry's, YYYY-MM-DD),
-# verstamp_release_epoch (its 00:00 UTC) and verstamp_debian_changelog (CHANGELOG.md as Debian's
-# changelog, signed by VERSTAMP_MAINTAINER); from LICENSE: verstamp_licence ("MIT"),
-# verstamp_copyright (its copyright line), verstamp_copyright_holder and verstamp_licence_body
-# (its terms as a Debian field continues them).
+# What a release says of itself, from the files people edit: from CHANGELOG.md, whose newest entry
+# is project(VERSION), verstamp_release_date and _epoch and verstamp_debian_changelog; from LICENSE,
+# verstamp_licence ("MIT"), verstamp_copyright, verstamp_copyright_holder and verstamp_licence_body.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/LICENSE")
 set(VERSTAMP_MAINTAINER "verstamp developers <verstamp@example.org>" CACHE STRING
@@ -48,6 +45,8 @@ foreach(line IN LISTS lines)
         endif()
         set(previous ${count})
         set(date_${count} "${date}")
+        set(rank_${count} ${on_that_day})
+        set(entries_on_${date} ${on_that_day})
         set(items_${count} "")
         continue()
     endif()
@@ -70,12 +69,7 @@ execute_process(COMMAND date -u -d "${date_1}" +%s
                 OUTPUT_VARIABLE verstamp_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(verstamp_debian_changelog "")
 foreach(at RANGE 1 ${count})
-    set(minutes 0)
-    foreach(older RANGE ${at} ${count})
-        if(older GREATER at AND date_${older} STREQUAL date_${at})
-            math(EXPR minutes "${minutes} + 1")
-        endif()
-    endforeach()
+    math(EXPR minutes "${entries_on_${date_${at}}} - ${rank_${at}}") # the older ones of that day
     if(minutes LESS 10)
         set(minutes "0${minutes}")
     endif()

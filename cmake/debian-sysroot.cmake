@@ -1,10 +1,5 @@
-# The system root that a build for another Linux machine links: the packages Debian serves the
-# machine, not the cross toolchain's copy (docs/building.md, "The C library of a cross build"),
-# from apt or from the .deb files in VERSTAMP_DEBS, unpacked by dpkg into a database of their own.
-# ROOT/debs keeps the files and, written last, packages.tsv: each package, architecture, version
-# and SHA-256. Made before project(), so that a refusal is configure's one error. Sets
-# VERSTAMP_SYSROOT to ROOT, or to "" on the system VERSTAMP_UNPUBLISHED_ON names, which publishes
-# no packages for the machine: there the build links the cross toolchain's own C library.
+# The system root of a build for another Linux machine, VERSTAMP_SYSROOT (docs/building.md, "The C
+# library of a cross build"); made before project(), so that a refusal is configure's one error.
 if(DEFINED CACHE{VERSTAMP_SYSROOT})
     message(FATAL_ERROR "VERSTAMP_SYSROOT is this build's own: configure makes the system root of a "
                         "build for another machine in the build folder, of Debian's packages. "
@@ -16,7 +11,6 @@ endif()
 include("${CMAKE_CURRENT_LIST_DIR}/debian-names.cmake")
 
 function(verstamp_debian_sysroot triple root debs)
-    # The machine as Debian names it (arm64), and the GCC version that names its runtime's packages.
     verstamp_debian_architecture("${triple}" architecture)
     execute_process(COMMAND "${triple}-gcc" -dumpversion OUTPUT_VARIABLE gcc
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -26,11 +20,9 @@ function(verstamp_debian_sysroot triple root debs)
     set(missing libc6-dev linux-libc-dev libgcc-${gcc}-dev libstdc++-${gcc}-dev gcc-${gcc}-base)
     set(record "")
     set(files "")
-    # Each package as the machine's own, or else as one for every machine (Architecture: all, as
-    # Debian 13's linux-libc-dev is), which apt names by :all only.
+    # Each package as the machine's own, or as Architecture: all (Debian 13's linux-libc-dev).
     if(debs)
-        # Every file in the folder whose name ends in .deb, by its name in it: the folder's own
-        # name is escaped, never read as a pattern.
+        # The folder's own name is escaped, never read as a pattern.
         string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${debs}")
         file(GLOB names RELATIVE "${debs}" "${pattern}/*.deb")
         set(unused "")
@@ -129,8 +121,7 @@ function(verstamp_debian_sysroot triple root debs)
     endif()
     string(REGEX REPLACE "([][*?])" "[\\1]" pattern "${new}")
     file(GLOB unpacked "${pattern}/debs/*.deb")
-    # dpkg looks for the programs that scripts run (ldconfig, in /sbin) on PATH, which a user's may
-    # not name: no script runs here.
+    # No package's script runs here: dpkg's check for ldconfig on PATH is moot.
     foreach(step "--add-architecture;${architecture}"
                  "--force-not-root;--force-bad-path;--unpack;${unpacked}")
         execute_process(COMMAND dpkg "--root=${new}" ${step}
@@ -142,16 +133,14 @@ function(verstamp_debian_sysroot triple root debs)
                                 "${new}: dpkg ${step} failed:\n${said}")
         endif()
     endforeach()
-    # dpkg dates each file as its package does: dated now, every object that includes one of them
-    # is compiled again.
+    # Dated now, not as the packages date them, so that everything built against it is built again.
     execute_process(COMMAND find "${new}" -exec touch -h {} +)
     file(WRITE "${new}/debs/packages.tsv" "${record}")
     file(REMOVE_RECURSE "${root}")
     file(RENAME "${new}" "${root}")
 endfunction()
 
-# A root that can't be made, WHY: one made before stays, with what was built against it, and
-# configure goes on with it, saying why; without one, configure stops.
+# A root that can't be made, WHY: one made before stays, saying why; without one, configure stops.
 function(verstamp_sysroot_not_made)
     string(CONCAT why ${ARGN})
     if(NOT EXISTS "${root}/debs/packages.tsv")

@@ -1,6 +1,6 @@
-# What cpack runs: first as the project's configuration, before anything is built, where it refuses
-# what verstamp does not pack; then as the External generator's script, where pack.cmake packs in
-# a cmake -P of its own, which any error stops (here, one that a command reports itself would not).
+# What cpack runs: as the project's configuration, where it refuses another generator; then as the
+# External generator's script, where pack.cmake packs in a cmake -P of its own, which any error
+# stops (here, one that a command reports itself would not), and what it leaves is removed.
 cmake_policy(VERSION 3.25)
 include("${CPACK_VERSTAMP_CONFIGURED}")
 if(DEFINED CPACK_VERSTAMP_OUTPUT)
@@ -8,7 +8,7 @@ if(DEFINED CPACK_VERSTAMP_OUTPUT)
     execute_process(COMMAND "${CMAKE_COMMAND}" "-DCONFIGURED=${CPACK_VERSTAMP_CONFIGURED}"
                             "-DOUT=${CPACK_VERSTAMP_OUTPUT}" "-DWORK=${work}"
                             -P "${CMAKE_CURRENT_LIST_DIR}/pack.cmake" RESULT_VARIABLE failed)
-    if(failed) # whatever stopped it, no package is left half-made, nor one of an earlier run
+    if(failed)
         file(REMOVE_RECURSE "${work}")
         foreach(name IN LISTS PACKAGES)
             file(REMOVE "${CPACK_VERSTAMP_OUTPUT}/${name}" "${CPACK_VERSTAMP_OUTPUT}/${name}.sha256")
@@ -23,15 +23,8 @@ if(NOT CPACK_GENERATOR STREQUAL "External")
                         "its own code: run `cpack` in the build folder with no -G (its generator "
                         "is External).")
 endif()
-if(NOT NOT_PACKED STREQUAL "")
-    message(FATAL_ERROR "No package: verstamp's packages are made only from a build like a "
-                        "release's, one configuration linked statically, and in ${BINARY_DIR} "
-                        "${NOT_PACKED}. Configure as a preset does (cmake --preset release), or "
-                        "install this build with `cmake --install` and package it with your "
-                        "distribution's own tools.")
-endif()
 # The packages go where cpack puts packages; the description of the project that the External
-# generator writes beside them, which nobody asked for, goes into CPack's own folder.
+# generator writes beside them, which nobody asked for, into CPack's own folder.
 set(CPACK_VERSTAMP_OUTPUT "${CPACK_PACKAGE_DIRECTORY}")
 if(CPACK_OUTPUT_FILE_PREFIX)
     set(CPACK_VERSTAMP_OUTPUT "${CPACK_OUTPUT_FILE_PREFIX}")

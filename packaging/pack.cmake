@@ -20,13 +20,19 @@ set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 # CMake's archive code, which reads the ZIP back, spells names through the locale.
 set(ENV{LC_ALL} C.UTF-8)
 
-# cpack packs what is built: the statements of the last link among it.
-run("building ${BINARY_DIR}" COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}")
-# Static is read from the program (its link's record): VERSTAMP_STATIC only asks for it.
-include("${BINARY_DIR}/verstamp-record.cmake")
-if(NOT LINK_STATIC)
+# Packed only is a build like a release's: one configuration (refused before anything is built),
+# whose program is static, as its link's record reads it (VERSTAMP_STATIC only asks for it). The
+# build packs what is built: the statements of the last link among it.
+if(NOT_PACKED STREQUAL "")
+    run("building ${BINARY_DIR}" COMMAND "${CMAKE_COMMAND}" --build "${BINARY_DIR}")
+    include("${BINARY_DIR}/verstamp-record.cmake")
+    if(NOT LINK_STATIC)
+        set(NOT_PACKED "links ${LINK_PROGRAM}")
+    endif()
+endif()
+if(NOT NOT_PACKED STREQUAL "")
     fail("verstamp's packages are made only from a build like a release's, one configuration "
-         "linked statically, and ${BINARY_DIR} links ${LINK_PROGRAM}. Configure as a preset does "
+         "linked statically, and ${BINARY_DIR} ${NOT_PACKED}. Configure as a preset does "
          "(cmake --preset release), or install this build with `cmake --install` and package it "
          "with your distribution's own tools.")
 endif()
