@@ -52,8 +52,7 @@ if(NOT EXISTS "${MAP}")
     unread("this link wrote no map at ${MAP}, which this build reads: a -Map later among the "
            "linker's flags or CMAKE_CXX_STANDARD_LIBRARIES took its place; leave that out")
 endif()
-# GNU ld's map names each file it read on a LOAD line, whole, and each archive member it took on a
-# line of its own that opens with the archive's name as the LOAD line spells it.
+# GNU ld's map names each file it read on a LOAD line, and each archive member it took after.
 file(READ "${MAP}" map)
 string(FIND "${map}" "\nMemory Configuration\n" end)
 string(SUBSTRING "${map}" 0 ${end} members)
@@ -61,9 +60,8 @@ string(REGEX MATCHALL "\nLOAD [^\n]+" loaded "${map}")
 if(end EQUAL -1 OR NOT loaded)
     unread("${MAP} is no map of GNU ld's, which this reads: link with GNU ld")
 endif()
-# Each file from outside the build (the system root is not the build's) in its role, as named,
-# relative to the link's folder: an archive's members the program holds, an object is start-up
-# code, a shared library is loaded. Link-time optimisation's objects are the program's own.
+# Each file from outside the build (the system root is not the build's) in its role: an archive's
+# members the program holds, an object is start-up code, a shared library is loaded.
 set(LINK_HELD "")
 set(LINK_START_UP "")
 set(LINK_SHARED "")
@@ -90,8 +88,8 @@ foreach(line IN LISTS loaded)
     endif()
 endforeach()
 
-# The headers, resolved, from the compiler's own dependency records of the program's objects: the
-# .d file beside each (make's syntax: a blank, # and $ escaped), or Ninja's log of them.
+# The headers, from the compiler's dependency record of each object: its .d file (make's syntax: a
+# blank, # and $ escaped), or Ninja's log of them.
 set(LINK_HEADERS "")
 foreach(object IN LISTS OBJECTS)
     if(EXISTS "${object}.d")

@@ -80,12 +80,11 @@ foreach(name IN LISTS PACKAGES)
         run("setting the mode of ${path}" COMMAND chmod "${mode}" "${path}")
     endforeach()
     if(kind STREQUAL "deb")
-        # dpkg-gencontrol's control file, for the program's machine, with Installed-Size counted
-        # from the staged files; a warning (a substitution with no value) is a control file other
-        # than meant.
+        # Installed-Size counted from the staging; a warning (a substitution with no value) is a
+        # control file other than meant.
         execute_process(
             COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${DEBIAN_ARCHITECTURE}"
-                    dpkg-gencontrol "-c${CONTROL}" "-l${CHANGELOG}"
+                    dpkg-gencontrol "-c${PACKAGING_DIR}/control" "-l${PACKAGING_DIR}/changelog"
                     "-T${STATEMENTS_DIR}/substvars" "-P${root}" -O
             WORKING_DIRECTORY "${WORK}" OUTPUT_FILE "${WORK}/control"
             RESULT_VARIABLE failed ERROR_VARIABLE error)
@@ -96,13 +95,14 @@ foreach(name IN LISTS PACKAGES)
         run("listing the files" COMMAND find usr -type f COMMAND sort COMMAND xargs -d "\\n" md5sum
             WORKING_DIRECTORY "${root}" OUTPUT_FILE "${root}/DEBIAN/md5sums")
     endif()
-    # The folders and the control files 0755 and 0644 whatever the umask, and every file dated at
-    # the epoch, as zip takes them.
+    # Folders and control files 0755 and 0644 whatever the umask, every file dated at the epoch.
     run("setting the modes" COMMAND chmod -R u=rwX,go=rX "${root}")
     run("dating the files" COMMAND find . -exec touch -h "--date=@${epoch}" {} +
         WORKING_DIRECTORY "${root}")
 
-    set(unpack_after "")
+    # Read back by CMake's own archive code (unzip may not be installed), or by dpkg-deb.
+    set(unpacked "${WORK}/unpacked/${kind}")
+    set(unpack "${CMAKE_COMMAND}" -E chdir "${unpacked}" "${CMAKE_COMMAND}" -E tar xf "${WORK}/${name}")
     if(kind STREQUAL "tgz")
         # tar dates by the epoch itself: it reads times through stat, which a faked clock shifts.
         run("packing ${name}"
@@ -110,29 +110,22 @@ foreach(name IN LISTS PACKAGES)
                     "--mtime=@${epoch}" -C "${root}" "${folder}"
             COMMAND gzip -9n
             OUTPUT_FILE "${WORK}/${name}")
-        set(unpack tar -xzf "${WORK}/${name}" -C)
     elseif(kind STREQUAL "zip")
-        # The files only, sorted, with no extra fields and DOS times in UTC, named relative to the
-        # staging, so that no character of the folder's path is read as a pattern.
+        # The files only, sorted, no extra fields, DOS times in UTC, named as listed: never as patterns.
         run("listing the files" COMMAND find "${folder}" -type f COMMAND sort
             WORKING_DIRECTORY "${root}" OUTPUT_FILE "${WORK}/zip-listing")
         run("packing ${name}" COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 zip -X -9 -q
                                       "${WORK}/${name}" -@
             INPUT_FILE "${WORK}/zip-listing" WORKING_DIRECTORY "${root}")
-        # CMake's own archive code reads ZIPs: unzip may not be installed.
-        set(unpack "${CMAKE_COMMAND}" -E chdir)
-        set(unpack_after "${CMAKE_COMMAND}" -E tar xf "${WORK}/${name}")
     else()
         run("packing ${name}" COMMAND dpkg-deb --root-owner-group -Zgzip --build "${root}"
                                       "${WORK}/${name}" OUTPUT_QUIET)
-        set(unpack dpkg-deb --raw-extract "${WORK}/${name}")
+        set(unpack dpkg-deb --raw-extract "${WORK}/${name}" "${unpacked}")
     endif()
-
-    # Read back whole, against the staging.
-    file(MAKE_DIRECTORY "${WORK}/unpacked/${kind}")
-    run("unpacking ${name}" COMMAND ${unpack} "${WORK}/unpacked/${kind}" ${unpack_after})
+    file(MAKE_DIRECTORY "${unpacked}")
+    run("unpacking ${name}" COMMAND ${unpack})
     run("comparing ${name} with the files it packs"
-        COMMAND diff --recursive --no-dereference "${root}" "${WORK}/unpacked/${kind}")
+        COMMAND diff --recursive --no-dereference "${root}" "${unpacked}")
     sum_and_move("${WORK}" "${OUT}" "${name}")
     message(STATUS "CPack: - package: ${OUT}/${name} generated, with its checksum.")
 endforeach()

@@ -1,7 +1,5 @@
-# The source release: the commit as git holds it, in one folder, with the commit's time beside it,
-# so that a build from it, with no git, dates its packages as a build from the clone does. Whole or
-# not at all, as the packages.
-#   cmake -DSOURCE_DIR=... -DOUT=.../verstamp-X.Y.Z.tar.gz -DFOLDER=verstamp-X.Y.Z -P source-tarball.cmake
+# The source release, OUT: the commit in the folder FOLDER, with the commit's time beside it, which
+# dates the packages of a build from it as the clone's are.
 include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
 set(aside "${OUT}.new")
 set(failure_prefix "No source release: ")
