@@ -1,5 +1,5 @@
-# The checked steps of the packaging scripts. A script sets failure_prefix ("No package: ") and
-# failure_leaves, what a failure removes, so that nothing half-made stays.
+# The packaging scripts' steps, checked. A script sets failure_prefix ("No package: ") and
+# failure_leaves, what a failure removes.
 
 # Stops with the reason, given in one string or several, each whole (a semicolon in one too).
 function(fail)
