@@ -61,24 +61,18 @@ function(sum_and_move aside out name)
     endforeach()
 endfunction()
 
-# git in the checkout at dir, as the command in out; the checkout may be another user's: it alone
-# is trusted, by the real path that git compares safe.directory with.
-function(git_in dir out)
+# What git says to ARGN in the checkout at dir, into out, or a stop with git's words. The checkout
+# may be another user's: it alone is trusted, by the real path that git compares safe.directory with.
+function(ask_git out dir)
     find_program(git git)
     if(NOT git)
         fail("${dir} is a git checkout, and the packaging asks git of it, but git is not "
              "installed: install git")
     endif()
     get_filename_component(real_dir "${dir}" REALPATH)
-    set(${out} "${git}" -c "safe.directory=${real_dir}" -C "${real_dir}" PARENT_SCOPE)
-endfunction()
-
-# What git says to ARGN in the checkout at dir, into out, or a stop with git's own words.
-function(ask_git out dir)
-    git_in("${dir}" git)
-    execute_process(COMMAND ${git} ${ARGN} OUTPUT_VARIABLE answer ERROR_VARIABLE error
-                    RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE
-                    ERROR_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND "${git}" -c "safe.directory=${real_dir}" -C "${real_dir}" ${ARGN}
+                    OUTPUT_VARIABLE answer ERROR_VARIABLE error RESULT_VARIABLE failed
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
     if(failed)
         fail("git ${ARGN} failed in ${dir}: ${error}")
     endif()

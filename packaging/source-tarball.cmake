@@ -20,12 +20,10 @@ endif()
 commit_time("${SOURCE_DIR}" epoch)
 get_filename_component(name "${OUT}" NAME)
 file(MAKE_DIRECTORY "${aside}")
-git_in("${SOURCE_DIR}" git)
-run("packing ${name}"
-    COMMAND ${git} -c tar.umask=0022 archive --format=tar "--prefix=${FOLDER}/"
-            "--add-virtual-file=${FOLDER}/SOURCE_DATE_EPOCH:${epoch}\n" HEAD
-    COMMAND gzip -9n
-    OUTPUT_FILE "${aside}/${name}")
+ask_git(archived "${SOURCE_DIR}" -c tar.umask=0022 archive --format=tar "--prefix=${FOLDER}/"
+        "--add-virtual-file=${FOLDER}/SOURCE_DATE_EPOCH:${epoch}\n" "--output=${aside}/${FOLDER}.tar" HEAD)
+run("packing ${name}" COMMAND gzip -9nc "${aside}/${FOLDER}.tar" OUTPUT_FILE "${aside}/${name}")
+file(REMOVE "${aside}/${FOLDER}.tar")
 run("reading ${name} back" COMMAND gzip --test "${aside}/${name}")
 sum_and_move("${aside}" "${OUT_DIR}" "${name}")
 file(REMOVE_RECURSE "${aside}")
