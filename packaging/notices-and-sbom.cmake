@@ -1,11 +1,11 @@
-# The statements, what the packages say of the program, read at each link from what it made: its
-# link's record (cmake/link-record.cmake), and the Debian packages of each file the linker took. In OUT, each read
-# back whole before it counts: THIRD-PARTY-NOTICES.txt, sbom.json (but for the hashes of the
-# program shipped), and for the program that is packed, the Debian copyright file and substvars
-# (Built-Using, Static-Built-Using); last, made, which the build waits for.
+# The statements: what the packages say of the program, read at each link from its record
+# (cmake/link-record.cmake) and dpkg, into OUT, each counting once it reads back as written (the
+# notices, sbom.json but for what packing adds, and for a packed program the copyright file and the
+# substvars); last, made, which the build waits for.
 #   cmake -DCONFIGURED=.../configured.cmake -DRECORD=... -DOUT=... -P notices-and-sbom.cmake
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian-names.cmake")
 include("${CONFIGURED}")
 # The build's packages hold the program of an earlier link: they go first, whatever stops this.
 foreach(name IN LISTS PACKAGES)
@@ -16,70 +16,48 @@ file(MAKE_DIRECTORY "${OUT}")
 # A failure leaves no statement: packing needs them all.
 set(failure_prefix "The statements can't be made: ")
 set(failure_leaves "${OUT}")
+include("${RECORD}")
+if(NOT LINK_HELD AND NOT LINK_SHARED)
+    fail("${RECORD} names no file from outside the build that the program holds or loads")
+endif()
 
-# Each statement counts once it reads back as written.
-function(state name content)
-    write_checked("${OUT}/${name}" "${content}")
-endfunction()
-
-function(query out)
-    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE failed
-                    OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(failed)
-        fail("${ARGN} failed")
-    endif()
-    set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The components a program may hold or load, from components.tsv: each row's fields as
-# component_<row>_<field>, rows counted from 1 (never CMake's false "0"), in the table's order.
+# components.tsv's rows as component_<row>_<field>, counted from 1: CMake takes a "0" for false.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/components.tsv" rows REGEX "^[^#]")
 set(fields name licence debian holder source texts paragraph excerpt marker pattern spdx)
-list(LENGTH fields field_count)
 set(components "")
 foreach(row IN LISTS rows)
-    string(REPLACE "\t" ";" values "${row}")
     list(LENGTH components at)
     math(EXPR at "${at} + 1")
+    string(REPLACE "\t" ";" values "${row}")
     foreach(field IN LISTS fields)
         list(POP_FRONT values component_${at}_${field})
     endforeach()
     if(NOT values STREQUAL "" OR "${component_${at}_spdx}" STREQUAL "")
-        fail("components.tsv: the row '${row}' does not hold the table's ${field_count} fields")
+        fail("components.tsv: the row '${row}' does not hold the table's 11 fields")
     endif()
     list(APPEND components ${at})
 endforeach()
 
-# The files the link took from outside the build, each in its role, and what the program is: its
-# link's record (cmake/link-record.cmake).
-include("${RECORD}")
-set(held "${LINK_HELD}")
-set(start_up "${LINK_START_UP}")
-set(shared "${LINK_SHARED}")
-# Every program holds or loads the C library at least: a record that yields nothing was misread.
-if(NOT held AND NOT shared)
-    fail("${RECORD} names no file from outside the build that the program holds or loads")
-endif()
-
-# A build for another machine links its system root alone (cmake/sysroot-link.cmake judged this
-# link so), whose own dpkg database is asked instead of the system's.
-set(dpkg_query dpkg-query)
-set(roots "")
+# The dpkg that knows the program's inputs: a cross build's system root has its own.
+set(system_dpkg dpkg-query)
+set(system_roots "")
+set(root_dpkg dpkg-query)
+set(root_roots "")
 if(SYSROOT)
-    list(APPEND dpkg_query "--root=${SYSROOT}")
+    list(APPEND root_dpkg "--root=${SYSROOT}")
     get_filename_component(real_root "${SYSROOT}" REALPATH)
-    set(roots "${SYSROOT}" "${real_root}")
+    set(root_roots "${SYSROOT}" "${real_root}")
 endif()
 
-# The package that installed a file. dpkg knows a file only by the name its package gave it, which
-# with /usr merged may be under /lib where the linker found it under /usr/lib, or through "..", or
-# a link: each spelling is asked, the link's target first.
-function(owner_of input out)
-    get_filename_component(absolute "${input}" ABSOLUTE)
-    get_filename_component(real "${input}" REALPATH)
+# The package that installed FILE, and its _architecture, as WHERE's dpkg (root or system) knows
+# it: only by its package's name for it, which with /usr merged may be under /lib where the linker
+# found it under /usr/lib, or through "..", or a link. Each spelling is asked, the link's target first.
+function(owner_of file where out)
+    get_filename_component(absolute "${file}" ABSOLUTE)
+    get_filename_component(real "${file}" REALPATH)
     set(names "")
-    foreach(name "${real}" "${absolute}" "${input}")
-        foreach(root IN LISTS roots)
+    foreach(name "${real}" "${absolute}" "${file}")
+        foreach(root IN LISTS ${where}_roots)
             string(FIND "${name}" "${root}/" in_root)
             if(in_root EQUAL 0)
                 string(LENGTH "${root}" length)
@@ -87,16 +65,12 @@ function(owner_of input out)
                 break()
             endif()
         endforeach()
-        list(APPEND names "${name}")
-        if(name MATCHES "^/usr(/.*)$")
-            list(APPEND names "${CMAKE_MATCH_1}")
-        else()
-            list(APPEND names "/usr${name}")
-        endif()
+        string(REGEX REPLACE "^/usr/" "/" bare "${name}")
+        list(APPEND names "${name}" "${bare}" "/usr${bare}")
     endforeach()
     list(REMOVE_DUPLICATES names)
     foreach(name IN LISTS names)
-        execute_process(COMMAND ${dpkg_query} --search "${name}" OUTPUT_VARIABLE owner
+        execute_process(COMMAND ${${where}_dpkg} --search "${name}" OUTPUT_VARIABLE owner
                         RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         if(NOT failed AND owner MATCHES "^([^:, ]+)(:([^:]+))?: ")
             set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
@@ -104,92 +78,26 @@ function(owner_of input out)
             return()
         endif()
     endforeach()
-    fail("no Debian package says it installed ${input}")
+    fail("no Debian package says it installed ${file}")
 endfunction()
 
-# Only a static Linux program is packed: one that holds the C library, or its statements would hide
-# it. Its architecture, as configure named it, must be that of the packages of its start-up
-# objects, as dpkg says (libc6-dev:armhf) or a cross toolchain's name does (libgcc-12-dev-armhf-cross).
-set(packed NO)
-if(NOT WINDOWS AND LINK_STATIC)
-    set(packed YES)
-    if(NOT start_up OR NOT held MATCHES "/libc\\.a(;|$)")
-        fail("${RECORD} names no start-up object or no C library (libc.a) that the static program "
-             "holds")
+# PACKAGE as WHERE's dpkg knows it: <out>_version, _architecture, _built_using, _built_by (its
+# source package and version), and _source, _source_version: the source whose code it holds. A
+# cross toolchain's package (libgcc-12-dev-riscv64-cross 12.2.0-13cross1, from gcc-12-cross-ports)
+# holds the source that its Built-Using names at that version (gcc-12 (= 12.2.0-13)).
+function(source_of package where out)
+    execute_process(COMMAND ${${where}_dpkg} --show "--showformat=\${Version}|\${Architecture}|\${Built-Using}|\${source:Package}|\${source:Version}" "${package}"
+                    OUTPUT_VARIABLE facts RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(failed)
+        fail("dpkg-query --show ${package} failed")
     endif()
-    foreach(object IN LISTS start_up)
-        owner_of("${object}" package)
-        if(NOT package_architecture STREQUAL DEBIAN_ARCHITECTURE
-           AND NOT package MATCHES "-${DEBIAN_ARCHITECTURE}-cross$")
-            fail("the package is for ${DEBIAN_ARCHITECTURE}, but verstamp was linked with "
-                 "${object}, which the package ${package} installed for another architecture")
-        endif()
-    endforeach()
-endif()
-
-# Each role's components (their rows), in the order of the files that brought them, and the
-# packages they came from as <role>_packages_<row>, those of the start-up objects among what the
-# program holds, which come with the same libraries.
-macro(sort_into role)
-    set(${role}_components "")
-    foreach(input IN LISTS ${role})
-        owner_of("${input}" package)
-        set(found "")
-        foreach(at IN LISTS components)
-            if("${package}/${input}" MATCHES "${component_${at}_pattern}")
-                set(found ${at})
-                break()
-            endif()
-        endforeach()
-        if(found STREQUAL "")
-            fail("${input}, from ${package}, is no component that packaging/components.tsv knows: "
-                 "add its row, with its licence")
-        endif()
-        list(APPEND ${role}_components ${found})
-        list(APPEND ${role}_packages_${found} "${package}")
-        list(REMOVE_DUPLICATES ${role}_packages_${found})
-    endforeach()
-    list(REMOVE_DUPLICATES ${role}_components)
-endmacro()
-sort_into(held)
-sort_into(start_up)
-sort_into(shared)
-foreach(at IN LISTS held_components)
-    list(APPEND held_packages_${at} ${start_up_packages_${at}})
-    list(REMOVE_DUPLICATES held_packages_${at})
-endforeach()
-
-function(url_encoded out version)
-    string(REPLACE "+" "%2B" version "${version}")
-    string(REPLACE ":" "%3A" version "${version}")
-    set(${out} "${version}" PARENT_SCOPE)
-endfunction()
-
-# A template in templates/, its @NAME@s replaced by this script's values.
-function(fill out template)
-    file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/${template}" text)
-    string(CONFIGURE "${text}" text @ONLY)
-    set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The Debian package PACKAGE as DPKG (a dpkg-query command's list) knows it, as <out>_version,
-# _architecture, _built_using, _built_by (the source package that built it, and its version), and
-# _source and _source_version: the source whose code it holds. Debian's cross toolchains build a
-# machine's packages again under names of their own (libgcc-12-dev-riscv64-cross, from
-# gcc-12-cross-ports), versioned as that source with "crossN" after (12.2.0-13cross1), which their
-# Built-Using names (gcc-12 (= 12.2.0-13)): the source that advisories are filed under.
-function(source_of package dpkg out)
-    query(facts ${${dpkg}} --show "--showformat=\${Version}|\${Architecture}|\${Built-Using}|\${source:Package}|\${source:Version}" "${package}")
     string(REPLACE "|" ";" facts "${facts}")
     list(POP_FRONT facts version architecture built_using source source_version)
-    foreach(field version architecture built_using)
-        set(${out}_${field} "${${field}}" PARENT_SCOPE)
-    endforeach()
-    set(${out}_built_by "${source} ${source_version}" PARENT_SCOPE)
+    set(built_by "${source} ${source_version}")
     if(version MATCHES "^(.+)cross[0-9]+$")
         set(built_from "${CMAKE_MATCH_1}")
-        string(REPLACE ", " ";" built_using "${built_using}")
-        foreach(used IN LISTS built_using)
+        string(REPLACE ", " ";" used_list "${built_using}")
+        foreach(used IN LISTS used_list)
             string(REPLACE " (= ${built_from})" "" name "${used}")
             if(NOT name STREQUAL used)
                 set(source "${name}")
@@ -197,31 +105,79 @@ function(source_of package dpkg out)
             endif()
         endforeach()
     endif()
-    set(${out}_source "${source}" PARENT_SCOPE)
-    set(${out}_source_version "${source_version}" PARENT_SCOPE)
+    foreach(fact version architecture built_using built_by source source_version)
+        set(${out}_${fact} "${${fact}}" PARENT_SCOPE)
+    endforeach()
 endfunction()
 
+# A template in templates/, its @NAME@s replaced by the caller's values.
+function(fill out template)
+    file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/${template}" text)
+    string(CONFIGURE "${text}" text @ONLY)
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Only a static Linux program is packed: one that holds the C library, or its statements would hide
+# it, and whose start-up objects' packages are for its architecture, as dpkg says (libc6-dev:armhf)
+# or a cross toolchain's name does (libgcc-12-dev-armhf-cross).
+set(packed NO)
+if(NOT WINDOWS AND LINK_STATIC)
+    set(packed YES)
+    if(NOT LINK_START_UP OR NOT LINK_HELD MATCHES "/libc\\.a(;|$)")
+        fail("${RECORD} names no start-up object or no C library (libc.a) that the static program holds")
+    endif()
+endif()
+
+# Each role's components (their rows) in the order of the files that brought them, and the
+# packages each came from as <role>_packages_<row>; the start-up objects come with the libraries
+# that the program holds, and count among their packages.
+foreach(role held start_up shared)
+    string(TOUPPER "LINK_${role}" inputs)
+    set(${role}_components "")
+    foreach(file IN LISTS ${inputs})
+        owner_of("${file}" root package)
+        if(packed AND role STREQUAL "start_up" AND NOT package_architecture STREQUAL DEBIAN_ARCHITECTURE
+           AND NOT package MATCHES "-${DEBIAN_ARCHITECTURE}-cross$")
+            fail("the package is for ${DEBIAN_ARCHITECTURE}, but verstamp was linked with ${file}, "
+                 "which the package ${package} installed for another architecture")
+        endif()
+        set(found "")
+        foreach(at IN LISTS components)
+            if("${package}/${file}" MATCHES "${component_${at}_pattern}")
+                set(found ${at})
+                break()
+            endif()
+        endforeach()
+        if(NOT found)
+            fail("${file}, from ${package}, is no component that packaging/components.tsv knows: "
+                 "add its row, with its licence")
+        endif()
+        list(APPEND ${role}_components ${found})
+        list(APPEND ${role}_packages_${found} "${package}")
+    endforeach()
+    list(REMOVE_DUPLICATES ${role}_components)
+endforeach()
+foreach(at IN LISTS held_components)
+    list(APPEND held_packages_${at} ${start_up_packages_${at}})
+endforeach()
+
 # What each component's row says of it, over the packages it came from: for what the program
-# holds, its Debian licence and holder, its source where that must stay available, its packages'
-# copyright files (its excerpt from the first), and the texts of its licences.
+# holds, the SBOM's sources, and the copyright file's and the notices' parts.
 set(licences "${LICENCE}")
-set(sbom_sources "")
-set(built_using "")
-set(source_notices "")
-set(copyright_files "")
-set(copyright_lines "")
-set(licence_texts "")
+set(sources "")
+foreach(list built_using source_notices copyright_files holders licence_texts held_listing shared_listing)
+    set(${list} "")
+endforeach()
 foreach(role held shared)
-    set(${role}_listing "")
     foreach(at IN LISTS ${role}_components)
         set(name "${component_${at}_name}")
         set(origins "")
+        list(REMOVE_DUPLICATES ${role}_packages_${at})
         foreach(package IN LISTS ${role}_packages_${at})
-            source_of("${package}" dpkg_query from)
-            set(version "${from_version}")
+            source_of("${package}" root from)
             set(source "${from_source}")
             set(source_version "${from_source_version}")
-            set(origin "${package} ${version} (Debian source package ${from_built_by})")
+            set(origin "${package} ${from_version} (Debian source package ${from_built_by})")
             if(NOT from_built_by STREQUAL "${source} ${source_version}")
                 string(APPEND origin ", built from ${source} ${source_version}")
             endif()
@@ -229,18 +185,18 @@ foreach(role held shared)
             if(role STREQUAL "shared")
                 continue()
             endif()
-            # The SBOM names each source once, with the binary packages and licences it brings.
-            if(NOT source IN_LIST sbom_sources)
-                list(APPEND sbom_sources "${source}")
-                set(sbom_version_${source} "${source_version}")
+            list(APPEND sources "${source}")
+            if(NOT DEFINED version_of_${source})
+                set(version_of_${source} "${source_version}")
             endif()
-            list(APPEND sbom_names_${source} "${name}")
-            list(APPEND sbom_licences_${source} "${component_${at}_spdx}")
-            list(APPEND sbom_binaries_${source} "${package} ${version}")
+            list(APPEND names_of_${source} "${name}")
+            list(APPEND spdx_of_${source} "${component_${at}_spdx}")
+            list(APPEND binaries_of_${source} "${package} ${from_version}")
             set(kept "${source} (= ${source_version})")
             if(NOT component_${at}_source STREQUAL "-" AND NOT kept IN_LIST built_using)
                 list(APPEND built_using "${kept}")
-                url_encoded(snapshot_version "${source_version}")
+                string(REPLACE "+" "%2B" snapshot_version "${source_version}")
+                string(REPLACE ":" "%3A" snapshot_version "${snapshot_version}")
                 set(snapshot "https://snapshot.debian.org/package/${source}/${snapshot_version}/")
                 fill(notice "${component_${at}_source}")
                 string(APPEND source_notices "${notice}")
@@ -253,133 +209,124 @@ foreach(role held shared)
             if(NOT DEFINED excerpt_from_${at})
                 set(excerpt_from_${at} "${copyright_file}")
             endif()
-            list(APPEND copyright_lines " ${component_${at}_holder}: ${name}, from ${source} ${source_version}")
+            list(APPEND holders " ${component_${at}_holder}: ${name}, from ${source} ${source_version}")
         endforeach()
-        string(REPLACE ";" ", " origins "${origins}")
-        string(APPEND ${role}_listing "- ${name}\n  from: ${origins}\n  licence: ${component_${at}_licence}\n")
+        list(JOIN origins ", " origins)
+        string(APPEND ${role}_listing "\n- ${name}\n  from: ${origins}\n  licence: ${component_${at}_licence}")
         if(role STREQUAL "held")
-            if(NOT component_${at}_debian STREQUAL "-")
-                list(APPEND licences "${component_${at}_debian}")
-            endif()
-            if(NOT component_${at}_texts STREQUAL "-")
-                string(REPLACE "," ";" texts "${component_${at}_texts}")
-                list(APPEND licence_texts ${texts})
-            endif()
+            list(APPEND licences "${component_${at}_debian}")
+            string(REPLACE "," ";" texts "${component_${at}_texts}")
+            list(APPEND licence_texts ${texts})
         endif()
     endforeach()
 endforeach()
-foreach(list licences copyright_files copyright_lines licence_texts)
+foreach(list sources licences copyright_files holders licence_texts)
     list(REMOVE_DUPLICATES ${list})
 endforeach()
+list(REMOVE_ITEM licences -)
+list(REMOVE_ITEM licence_texts -)
 list(SORT licence_texts)
+list(SORT sources)
 
-# What kind of program it is, which picks the notices' template: it holds components, loads them,
-# or both.
+# THIRD-PARTY-NOTICES.txt: its opening by what the program holds, loads, or both; each copyright
+# file under the name of the package that ships it (the path is the build machine's); the licences.
+string(REGEX REPLACE "^\n" "" held_listing "${held_listing}")
+string(REGEX REPLACE "^\n" "" shared_listing "${shared_listing}")
 if(held_components AND NOT shared_components)
-    set(kind static)
+    fill(notices static.notices.in)
 elseif(held_components)
-    set(kind partly-static)
+    fill(notices partly-static.notices.in)
 else()
-    set(kind dynamic)
+    fill(notices dynamic.notices.in)
 endif()
-
-# THIRD-PARTY-NOTICES.txt. The listings go into the texts without their last line end.
-string(REGEX REPLACE "\n$" "" held_listing "${held_listing}")
-string(REGEX REPLACE "\n$" "" shared_listing "${shared_listing}")
-fill(notices ${kind}.notices.in)
 string(APPEND notices "${source_notices}")
-# Each under the name of the package that ships it: the path is the build machine's.
-foreach(copyright_file IN LISTS copyright_files)
-    file(READ "${copyright_file}" text)
-    get_filename_component(doc_folder "${copyright_file}" DIRECTORY)
-    get_filename_component(shipped_by "${doc_folder}" NAME)
-    string(APPEND notices
-        "\n\n======== the copyright file of the Debian package ${shipped_by} ========\n\n${text}")
+foreach(file IN LISTS copyright_files)
+    file(READ "${file}" text)
+    get_filename_component(shipped_by "${file}" DIRECTORY)
+    get_filename_component(shipped_by "${shipped_by}" NAME)
+    string(APPEND notices "\n\n======== the copyright file of the Debian package ${shipped_by} ========\n\n${text}")
 endforeach()
-foreach(licence_text IN LISTS licence_texts)
-    if(NOT EXISTS "/usr/share/common-licenses/${licence_text}")
-        fail("/usr/share/common-licenses/${licence_text} is missing (base-files installs it)")
+foreach(file IN LISTS licence_texts)
+    if(NOT EXISTS "/usr/share/common-licenses/${file}")
+        fail("/usr/share/common-licenses/${file} is missing (base-files installs it)")
     endif()
-    file(READ "/usr/share/common-licenses/${licence_text}" text)
-    string(APPEND notices "\n\n======== /usr/share/common-licenses/${licence_text} ========\n\n${text}")
+    file(READ "/usr/share/common-licenses/${file}" text)
+    string(APPEND notices "\n\n======== /usr/share/common-licenses/${file} ========\n\n${text}")
 endforeach()
 if(WINDOWS)
     string(REPLACE "\n" "\r\n" notices "${notices}")
 endif()
-state(THIRD-PARTY-NOTICES.txt "${notices}")
+write_checked("${OUT}/THIRD-PARTY-NOTICES.txt" "${notices}")
 
-# The SBOM but for the hashes of the program shipped, which packing adds: templates/sbom.cdx.json
-# filled in. At the top, where every scanner reads them, each Debian source of what the program
-# holds, by the package URL that Debian's security tracker files it under, and the system that
-# built it where it has a version; in formulation, which no scanner counts as shipped, the compiler,
-# the other tools and the system root's packages (docs/building.md says why each).
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/debian-names.cmake")
+# The SBOM, templates/sbom.cdx.json filled in: among its components each Debian source of what the
+# program holds, by the package URL that Debian's security tracker files it under; in formulation,
+# which no scanner counts as shipped, what built it (docs/building.md says why each).
 verstamp_os_release(os_id os_version_id)
+set(distro "")
 file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/sbom.cdx.json" bom)
 string(JSON bom SET "${bom}" metadata component version "\"${VERSION}\"")
 string(JSON bom SET "${bom}" metadata component licenses 0 license id "\"${LICENCE}\"")
-# Appends VALUE, a JSON text, to the SBOM's array at the path that the other arguments name.
-function(add_to_bom value)
-    string(JSON at LENGTH "${bom}" ${ARGN})
-    string(JSON bom SET "${bom}" ${ARGN} ${at} "${value}")
+# Appends the JSON text VALUE to the array that the other arguments name in the JSON text VAR holds.
+function(append var value)
+    string(JSON at LENGTH "${${var}}" ${ARGN})
+    string(JSON ${var} SET "${${var}}" ${ARGN} ${at} "${value}")
+    set(${var} "${${var}}" PARENT_SCOPE)
+endfunction()
+# Adds to the SBOM's components (at: top) or formulation (used) the Debian package or source NAME,
+# of TYPE, by its package URL (its version's + and : escaped), with each KEY VALUE pair after.
+set(top components)
+set(used formulation 0 components)
+function(add_package at type name version architecture)
+    string(REPLACE "+" "%2B" escaped "${version}")
+    string(REPLACE ":" "%3A" escaped "${escaped}")
+    set(purl "pkg:deb/${os_id}/${name}@${escaped}?arch=${architecture}${distro}")
+    set(package "{\"type\": \"${type}\", \"bom-ref\": \"${purl}\", \"name\": \"${name}\", \"version\": \"${version}\", \"purl\": \"${purl}\"}")
+    math(EXPR last "${ARGC} - 1")
+    foreach(key RANGE 5 ${last} 2)
+        math(EXPR value "${key} + 1")
+        string(JSON package SET "${package}" "${ARGV${key}}" "${ARGV${value}}")
+    endforeach()
+    append(bom "${package}" ${${at}})
     set(bom "${bom}" PARENT_SCOPE)
+    set(purl "${purl}" PARENT_SCOPE)
 endfunction()
-# A Debian package or source as a package URL names it, its version's + and : escaped.
-function(purl_of out name version architecture)
-    url_encoded(version "${version}")
-    set(${out} "pkg:deb/${os_id}/${name}@${version}?arch=${architecture}${distro}" PARENT_SCOPE)
-endfunction()
-# Appends to formulation the Debian package NAME, a TYPE, with KEY set to the JSON text VALUE.
-function(add_used type name version architecture key value)
-    purl_of(purl "${name}" "${version}" "${architecture}")
-    set(used "{\"type\": \"${type}\", \"bom-ref\": \"${purl}\", \"name\": \"${name}\", \"version\": \"${version}\", \"purl\": \"${purl}\"}")
-    string(JSON used SET "${used}" ${key} "${value}")
-    add_to_bom("${used}" formulation 0 components)
-    set(bom "${bom}" PARENT_SCOPE)
-endfunction()
-set(distro "")
 if(NOT os_version_id STREQUAL "")
     set(distro "&distro=${os_id}-${os_version_id}")
-    add_to_bom("{\"type\": \"operating-system\", \"name\": \"${os_id}\", \"version\": \"${os_version_id}\"}" components)
+    append(bom "{\"type\": \"operating-system\", \"name\": \"${os_id}\", \"version\": \"${os_version_id}\"}" components)
 endif()
-list(SORT sbom_sources)
-foreach(source IN LISTS sbom_sources)
-    set(version "${sbom_version_${source}}")
-    purl_of(purl "${source}" "${version}" source)
-    foreach(list names licences binaries)
-        list(REMOVE_DUPLICATES sbom_${list}_${source})
+set(static_built_using "")
+foreach(source IN LISTS sources)
+    set(version "${version_of_${source}}")
+    list(APPEND static_built_using "${source} (= ${version})")
+    foreach(list names_of spdx_of binaries_of)
+        list(REMOVE_DUPLICATES ${list}_${source})
     endforeach()
-    list(JOIN sbom_names_${source} " and " names)
-    list(JOIN sbom_licences_${source} " AND " expression)
+    list(JOIN names_of_${source} " and " names)
+    list(JOIN spdx_of_${source} " AND " expression)
     # The binary packages it came in, and that the program holds it, linked statically.
-    set(properties "")
-    foreach(binary IN LISTS sbom_binaries_${source})
-        string(APPEND properties "{\"name\": \"verstamp:debian-binary-package\", \"value\": \"${binary}\"}, ")
+    set(properties "[]")
+    foreach(binary IN LISTS binaries_of_${source})
+        append(properties "{\"name\": \"verstamp:debian-binary-package\", \"value\": \"${binary}\"}")
     endforeach()
-    string(CONFIGURE [=[{"type": "library", "bom-ref": "@purl@", "name": "@source@",
-        "version": "@version@", "description": "@names@", "purl": "@purl@",
-        "licenses": [{"expression": "@expression@"}],
-        "properties": [@properties@{"name": "verstamp:linkage", "value": "static"}]}]=] component @ONLY)
-    add_to_bom("${component}" components)
-    add_to_bom("\"${purl}\"" dependencies 0 dependsOn)
+    append(properties [=[{"name": "verstamp:linkage", "value": "static"}]=])
+    add_package(top library "${source}" "${version}" source description "\"${names}\""
+                licenses "[{\"expression\": \"${expression}\"}]" properties "${properties}")
+    append(bom "\"${purl}\"" dependencies 0 dependsOn)
 endforeach()
-# The compiler: the program that compiles C++ for the driver (GCC's cc1plus; clang compiles
-# itself), as the Debian package that installed it on this system, whose dpkg is asked now.
+# The compiler: the program that compiles C++ for the driver (GCC's cc1plus; clang compiles itself).
 execute_process(COMMAND "${COMPILER}" -print-prog-name=cc1plus OUTPUT_VARIABLE compiler
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT IS_ABSOLUTE "${compiler}")
     set(compiler "${COMPILER}")
 endif()
-set(dpkg_query dpkg-query)
-set(roots "")
-owner_of("${compiler}" compiler)
-source_of("${compiler}" dpkg_query tool)
+owner_of("${compiler}" system package)
+source_of("${package}" system tool)
 set(properties "[{\"name\": \"verstamp:debian-source-package\", \"value\": \"${tool_built_by}\"}]")
 if(NOT tool_built_using STREQUAL "")
-    string(JSON properties SET "${properties}" 1 "{\"name\": \"verstamp:built-using\", \"value\": \"${tool_built_using}\"}")
+    append(properties "{\"name\": \"verstamp:built-using\", \"value\": \"${tool_built_using}\"}")
 endif()
-add_used(application "${compiler}" "${tool_version}" "${tool_architecture}" properties "${properties}")
-# The other programs whose versions shape the program's bytes or the package's, each as the package
+add_package(used application "${package}" "${tool_version}" "${tool_architecture}" properties "${properties}")
+# The other programs whose versions shape the program's bytes or the package's, each by the package
 # that installed it, with the programs it gives: the linker and strip, CMake, and the packers.
 execute_process(COMMAND "${COMPILER}" -print-prog-name=ld OUTPUT_VARIABLE linker
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -391,41 +338,41 @@ else()
 endif()
 set(tool_packages "")
 foreach(program IN LISTS programs)
-    unset(path)
-    if(IS_ABSOLUTE "${program}")
-        set(path "${program}")
-    else()
+    set(path "${program}")
+    if(NOT IS_ABSOLUTE "${program}")
+        unset(path)
         find_program(path "${program}" NO_CACHE REQUIRED)
     endif()
-    owner_of("${path}" package)
+    owner_of("${path}" system package)
     list(APPEND tool_packages "${package}")
     get_filename_component(name "${program}" NAME)
-    list(APPEND tool_programs_${package} "${name}")
+    list(APPEND programs_of_${package} "${name}")
 endforeach()
 list(REMOVE_DUPLICATES tool_packages)
 foreach(package IN LISTS tool_packages)
-    source_of("${package}" dpkg_query tool)
-    list(JOIN tool_programs_${package} " " names)
-    add_used(application "${package}" "${tool_version}" "${tool_architecture}" properties
-             "[{\"name\": \"verstamp:programs\", \"value\": \"${names}\"}]")
+    source_of("${package}" system tool)
+    list(JOIN programs_of_${package} " " names)
+    add_package(used application "${package}" "${tool_version}" "${tool_architecture}" properties
+                "[{\"name\": \"verstamp:programs\", \"value\": \"${names}\"}]")
 endforeach()
+# The system root's packages, as its record of them has them.
 if(SYSROOT)
     file(STRINGS "${SYSROOT}/debs/packages.tsv" record)
-    foreach(input IN LISTS record)
-        string(REPLACE "\t" ";" input "${input}")
-        list(POP_FRONT input package architecture version sum)
-        add_used(library "${package}" "${version}" "${architecture}" hashes
-                 "[{\"alg\": \"SHA-256\", \"content\": \"${sum}\"}]")
+    foreach(row IN LISTS record)
+        string(REPLACE "\t" ";" row "${row}")
+        list(POP_FRONT row package architecture version sum)
+        add_package(used library "${package}" "${version}" "${architecture}" hashes
+                    "[{\"alg\": \"SHA-256\", \"content\": \"${sum}\"}]")
     endforeach()
 endif()
-state(sbom.json "${bom}\n")
+write_checked("${OUT}/sbom.json" "${bom}\n")
 
 if(packed)
     # The Debian copyright file: what the program holds in a paragraph of its own, then each
     # licence's License paragraph, in the table's order, with its excerpt as continuation lines.
     file(READ "${COPYRIGHT_IN}" copyright)
-    string(REPLACE ";" " and " licence_expression "${licences}")
-    string(REPLACE ";" "\n" holders "${copyright_lines}")
+    list(JOIN licences " and " licence_expression)
+    list(JOIN holders "\n" holders)
     fill(files static.copyright.in)
     string(APPEND copyright "${files}")
     set(paragraphs "")
@@ -452,16 +399,11 @@ if(packed)
         fill(text "${paragraph}")
         string(APPEND copyright "${text}")
     endforeach()
-    state(copyright "${copyright}")
-
+    write_checked("${OUT}/copyright" "${copyright}")
     # Built-Using names the sources whose licences ask that they stay available; Static-Built-Using
     # every source whose code the program holds, for the rebuilds that a fix to one of them asks.
-    set(static_built_using "")
-    foreach(source IN LISTS sbom_sources)
-        list(APPEND static_built_using "${source} (= ${sbom_version_${source}})")
-    endforeach()
     list(JOIN built_using ", " built_using)
     list(JOIN static_built_using ", " static_built_using)
-    state(substvars "verstamp:Built-Using=${built_using}\nverstamp:Static-Built-Using=${static_built_using}\n")
+    write_checked("${OUT}/substvars" "verstamp:Built-Using=${built_using}\nverstamp:Static-Built-Using=${static_built_using}\n")
 endif()
-state(made "")
+write_checked("${OUT}/made" "")
