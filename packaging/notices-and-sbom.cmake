@@ -1,7 +1,5 @@
-# The statements: what the packages say of the program, read at each link from its record
-# (cmake/link-record.cmake) and dpkg, into OUT, each counting once it reads back as written (the
-# notices, sbom.json but for what packing adds, and for a packed program the copyright file and the
-# substvars); last, made, which the build waits for.
+# The statements, what the packages say of the program, read at each link from its record and dpkg
+# into OUT: the notices, sbom.json, and for a packed program the copyright file and the substvars.
 #   cmake -DCONFIGURED=.../configured.cmake -DRECORD=... -DOUT=... -P notices-and-sbom.cmake
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/checked-steps.cmake")
@@ -24,7 +22,6 @@ endif()
 # components.tsv's rows as component_<row>_<field>, counted from 1: CMake takes a "0" for false.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/components.tsv" rows REGEX "^[^#]")
 set(fields name licence debian holder source texts paragraph excerpt marker pattern spdx)
-set(components "")
 foreach(row IN LISTS rows)
     list(LENGTH components at)
     math(EXPR at "${at} + 1")
@@ -40,9 +37,7 @@ endforeach()
 
 # The dpkg that knows the program's inputs: a cross build's system root has its own.
 set(system_dpkg dpkg-query)
-set(system_roots "")
 set(root_dpkg dpkg-query)
-set(root_roots "")
 if(SYSROOT)
     list(APPEND root_dpkg "--root=${SYSROOT}")
     get_filename_component(real_root "${SYSROOT}" REALPATH)
@@ -133,7 +128,6 @@ endif()
 # that the program holds, and count among their packages.
 foreach(role held start_up shared)
     string(TOUPPER "LINK_${role}" inputs)
-    set(${role}_components "")
     foreach(file IN LISTS ${inputs})
         owner_of("${file}" root package)
         if(packed AND role STREQUAL "start_up" AND NOT package_architecture STREQUAL DEBIAN_ARCHITECTURE
@@ -164,10 +158,6 @@ endforeach()
 # What each component's row says of it, over the packages it came from: for what the program
 # holds, the SBOM's sources, and the copyright file's and the notices' parts.
 set(licences "${LICENCE}")
-set(sources "")
-foreach(list built_using source_notices copyright_files holders licence_texts held_listing shared_listing)
-    set(${list} "")
-endforeach()
 foreach(role held shared)
     foreach(at IN LISTS ${role}_components)
         set(name "${component_${at}_name}")
@@ -262,7 +252,6 @@ write_checked("${OUT}/THIRD-PARTY-NOTICES.txt" "${notices}")
 # program holds, by the package URL that Debian's security tracker files it under; in formulation,
 # which no scanner counts as shipped, what built it (docs/building.md says why each).
 verstamp_os_release(os_id os_version_id)
-set(distro "")
 file(READ "${CMAKE_CURRENT_LIST_DIR}/templates/sbom.cdx.json" bom)
 string(JSON bom SET "${bom}" metadata component version "\"${VERSION}\"")
 string(JSON bom SET "${bom}" metadata component licenses 0 license id "\"${LICENCE}\"")
@@ -294,7 +283,6 @@ if(NOT os_version_id STREQUAL "")
     set(distro "&distro=${os_id}-${os_version_id}")
     append(bom "{\"type\": \"operating-system\", \"name\": \"${os_id}\", \"version\": \"${os_version_id}\"}" components)
 endif()
-set(static_built_using "")
 foreach(source IN LISTS sources)
     set(version "${version_of_${source}}")
     list(APPEND static_built_using "${source} (= ${version})")
@@ -313,30 +301,22 @@ foreach(source IN LISTS sources)
                 licenses "[{\"expression\": \"${expression}\"}]" properties "${properties}")
     append(bom "\"${purl}\"" dependencies 0 dependsOn)
 endforeach()
-# The compiler: the program that compiles C++ for the driver (GCC's cc1plus; clang compiles itself).
-execute_process(COMMAND "${COMPILER}" -print-prog-name=cc1plus OUTPUT_VARIABLE compiler
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT IS_ABSOLUTE "${compiler}")
-    set(compiler "${COMPILER}")
+# What built it, each by the package that installed it here: first the compiler (GCC's cc1plus;
+# clang compiles itself), then the programs whose versions shape the program's bytes or the
+# package's, with the names of those it gives: the linker and strip, CMake, and the packers.
+foreach(program cc1plus ld)
+    execute_process(COMMAND "${COMPILER}" -print-prog-name=${program} OUTPUT_VARIABLE ${program}
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+endforeach()
+if(NOT IS_ABSOLUTE "${cc1plus}")
+    set(cc1plus "${COMPILER}")
 endif()
-owner_of("${compiler}" system package)
-source_of("${package}" system tool)
-set(properties "[{\"name\": \"verstamp:debian-source-package\", \"value\": \"${tool_built_by}\"}]")
-if(NOT tool_built_using STREQUAL "")
-    append(properties "{\"name\": \"verstamp:built-using\", \"value\": \"${tool_built_using}\"}")
-endif()
-add_package(used application "${package}" "${tool_version}" "${tool_architecture}" properties "${properties}")
-# The other programs whose versions shape the program's bytes or the package's, each by the package
-# that installed it, with the programs it gives: the linker and strip, CMake, and the packers.
-execute_process(COMMAND "${COMPILER}" -print-prog-name=ld OUTPUT_VARIABLE linker
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(programs "${linker}" "${STRIP}" "${CMAKE_COMMAND}")
+set(programs "${cc1plus}" "${ld}" "${STRIP}" "${CMAKE_COMMAND}")
 if(WINDOWS)
     list(APPEND programs zip)
 else()
     list(APPEND programs dpkg-deb dpkg-gencontrol tar gzip)
 endif()
-set(tool_packages "")
 foreach(program IN LISTS programs)
     set(path "${program}")
     if(NOT IS_ABSOLUTE "${program}")
@@ -348,12 +328,19 @@ foreach(program IN LISTS programs)
     get_filename_component(name "${program}" NAME)
     list(APPEND programs_of_${package} "${name}")
 endforeach()
+list(GET tool_packages 0 compiler)
 list(REMOVE_DUPLICATES tool_packages)
 foreach(package IN LISTS tool_packages)
     source_of("${package}" system tool)
     list(JOIN programs_of_${package} " " names)
-    add_package(used application "${package}" "${tool_version}" "${tool_architecture}" properties
-                "[{\"name\": \"verstamp:programs\", \"value\": \"${names}\"}]")
+    set(properties "[{\"name\": \"verstamp:programs\", \"value\": \"${names}\"}]")
+    if(package STREQUAL compiler)
+        set(properties "[{\"name\": \"verstamp:debian-source-package\", \"value\": \"${tool_built_by}\"}]")
+        if(NOT tool_built_using STREQUAL "")
+            append(properties "{\"name\": \"verstamp:built-using\", \"value\": \"${tool_built_using}\"}")
+        endif()
+    endif()
+    add_package(used application "${package}" "${tool_version}" "${tool_architecture}" properties "${properties}")
 endforeach()
 # The system root's packages, as its record of them has them.
 if(SYSROOT)
@@ -375,7 +362,6 @@ if(packed)
     list(JOIN holders "\n" holders)
     fill(files static.copyright.in)
     string(APPEND copyright "${files}")
-    set(paragraphs "")
     foreach(at IN LISTS components)
         set(paragraph "${component_${at}_paragraph}")
         if(paragraph STREQUAL "-" OR paragraph IN_LIST paragraphs OR NOT at IN_LIST held_components)
@@ -390,11 +376,10 @@ if(packed)
                 fail("${excerpt_from_${at}} holds nothing that components.tsv's excerpt for "
                      "${component_${at}_name} matches")
             endif()
-            string(REGEX REPLACE "[ \t]+\n" "\n" excerpt "${CMAKE_MATCH_1}")
-            # Twice, for a run of blank lines.
-            string(REPLACE "\n\n" "\n.\n" excerpt "${excerpt}")
-            string(REPLACE "\n\n" "\n.\n" excerpt "${excerpt}")
-            string(REPLACE "\n" "\n " excerpt " ${excerpt}")
+            # Continuation lines without trailing blanks, a blank one as " ."; twice, for a run of them.
+            string(REGEX REPLACE "[ \t]*\n" "\n " excerpt " ${CMAKE_MATCH_1}")
+            string(REPLACE "\n \n" "\n .\n" excerpt "${excerpt}")
+            string(REPLACE "\n \n" "\n .\n" excerpt "${excerpt}")
         endif()
         fill(text "${paragraph}")
         string(APPEND copyright "${text}")
