@@ -44,9 +44,9 @@ if(SYSROOT)
     set(root_roots "${SYSROOT}" "${real_root}")
 endif()
 
-# The package that installed FILE, and its _architecture, as WHERE's dpkg (root or system) knows
-# it: only by its package's name for it, which with /usr merged may be under /lib where the linker
-# found it under /usr/lib, or through "..", or a link. Each spelling is asked, the link's target first.
+# The package that installed FILE, and its _architecture, by WHERE's dpkg (root or system), which
+# knows a file only as its package spelled it: with /usr merged, under /lib where the linker found
+# it under /usr/lib, or through ".." or a link. Each spelling is asked, the link's target first.
 function(owner_of file where out)
     get_filename_component(absolute "${file}" ABSOLUTE)
     get_filename_component(real "${file}" REALPATH)
@@ -115,7 +115,6 @@ endfunction()
 # Only a static Linux program is packed: one that holds the C library, or its statements would hide
 # it, and whose start-up objects' packages are for its architecture, as dpkg says (libc6-dev:armhf)
 # or a cross toolchain's name does (libgcc-12-dev-armhf-cross).
-set(packed NO)
 if(NOT WINDOWS AND LINK_STATIC)
     set(packed YES)
     if(NOT LINK_START_UP OR NOT LINK_HELD MATCHES "/libc\\.a(;|$)")
