@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -109,15 +110,30 @@ BOOL WINAPI let_ctrl_c_go(DWORD)
     return TRUE;
 }
 
-INPUT_RECORD space_bar(bool down)
+// A key of the keyboard, as the console reports it: the key, the character it types (none for
+// a modifier, a lock or a function key), and the modifier it holds down while down.
+struct Key {
+    WORD code;
+    wchar_t typed;
+    DWORD holds;
+};
+constexpr Key space{VK_SPACE, L' ', 0};
+
+INPUT_RECORD key_event(const Key& which, bool down)
 {
     INPUT_RECORD key{};
     key.EventType = KEY_EVENT;
     key.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
     key.Event.KeyEvent.wRepeatCount = 1;
-    key.Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
-    key.Event.KeyEvent.uChar.UnicodeChar = L' ';
+    key.Event.KeyEvent.wVirtualKeyCode = which.code;
+    key.Event.KeyEvent.uChar.UnicodeChar = which.typed;
+    key.Event.KeyEvent.dwControlKeyState = down ? which.holds : 0;
     return key;
+}
+
+INPUT_RECORD space_bar(bool down)
+{
+    return key_event(space, down);
 }
 
 // A click into the window to read it: the window takes the focus, and the mouse is pressed and
@@ -404,6 +420,10 @@ struct DropCase {
     std::string piped;               // in the pipe, byte for byte, %MAP% the map's path
     Then then;
     int status;
+    // Keys pressed and let go one by one at the prompt, none of which may end the wait, and then
+    // the key that answers it.
+    std::vector<Key> alone = {};
+    Key answer = space;
 };
 
 void PrintTo(const DropCase& c, std::ostream* os)
@@ -464,6 +484,28 @@ const DropCase drop_cases[] = {
      "Can't open %MAP%\r\n",
      Then::press_a_key,
      -1},
+};
+
+// A drop answered at the prompt after KEYS alone, or with ANSWER.
+DropCase key_case(std::string name, std::vector<Key> keys, Key answer = space)
+{
+    return {std::move(name), Through::the_shell, SW_SHOWNORMAL, true, true, Output::console, false,
+            upgraded_shown, "", Then::press_a_key, 0, std::move(keys), answer};
+}
+
+// A key that a person presses to answer ends the wait; one only held down with another, or one
+// that switches a lock, does not: Alt to switch to another window, Win+Shift+S to take a picture
+// of the message.
+const DropCase key_cases[] = {
+    key_case("ends_at_enter", {}, {VK_RETURN, L'\r', 0}),
+    key_case("ends_at_escape", {}, {VK_ESCAPE, L'\x1b', 0}),
+    key_case("ends_at_a_letter", {}, {'Y', L'y', 0}),
+    key_case("ends_at_a_function_key", {}, {VK_F1, 0, 0}),
+    key_case("shift_alone_does_not_end_it", {{VK_SHIFT, 0, SHIFT_PRESSED}}),
+    key_case("ctrl_alone_does_not_end_it", {{VK_CONTROL, 0, LEFT_CTRL_PRESSED}}),
+    key_case("alt_alone_does_not_end_it", {{VK_MENU, 0, LEFT_ALT_PRESSED}}),
+    key_case("windows_key_alone_does_not_end_it", {{VK_LWIN, 0, 0}}),
+    key_case("caps_lock_alone_does_not_end_it", {{VK_CAPITAL, 0, CAPSLOCK_ON}}),
 };
 
 class DroppedOntoIt : public MapFolder, public ::testing::WithParamInterface<DropCase> {
@@ -567,18 +609,24 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
         ::SetConsoleCtrlHandler(let_ctrl_c_go, TRUE);
         ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     } else {
-        // Reading the window, clicking into it, a key let go that was pressed before, then a key:
-        // only the last ends the wait, so nothing is left unread when the tool has ended.
+        // Reading the window, clicking into it, a key let go that was pressed before, the case's
+        // keys alone, then its answer: only the last ends the wait, so nothing is left unread
+        // when the tool has ended.
         std::vector<INPUT_RECORD> records = click_into_the_window();
         records.push_back(space_bar(false));
-        records.push_back(space_bar(true));
+        for (const Key& key : c.alone) {
+            records.push_back(key_event(key, true));
+            records.push_back(key_event(key, false));
+        }
+        records.push_back(key_event(c.answer, true));
         send_input(records);
     }
     const bool ended = process.ended_within(60s);
     const DWORD unread = pending_input();
     ::FreeConsole();
     ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
-    EXPECT_EQ(unread, 0u) << "it ended before its key: at a click, the focus or a key's release";
+    EXPECT_EQ(unread, 0u)
+        << "it ended before its key: at a click, the focus, a key's release or a key alone";
     EXPECT_EQ(process.status(), c.status);
     if (c.through == Through::create_process) {
         EXPECT_EQ(pipe.text(), with_map(c.piped, utf8(map_)));
@@ -587,6 +635,8 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
 }
 
 INSTANTIATE_TEST_SUITE_P(Explorer, DroppedOntoIt, ::testing::ValuesIn(drop_cases),
+                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, DroppedOntoIt, ::testing::ValuesIn(key_cases),
                          [](const auto& test) { return test.param.name; });
 
 // The ways a parent named explorer.exe may start the tool in which it must end at once: nobody
