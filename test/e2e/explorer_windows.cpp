@@ -51,18 +51,14 @@ HANDLE open_console(const wchar_t* name)
                          nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-// The characters on the screen of the console this process is attached to, row after row, each
-// row as wide as the screen; a Windows console holds no line ends, so a line is the rest of its
-// row.
+// The characters on a console's screen, row after row, each row as wide as the screen; a Windows
+// console holds no line ends, so a line is the rest of its row.
 struct Screen {
     std::wstring text;
     std::size_t width = 0;
 };
-Screen screen_text()
+Screen screen_text(HANDLE screen)
 {
-    const HANDLE screen = open_console(L"CONOUT$");
-    if (screen == INVALID_HANDLE_VALUE)
-        return {};
     CONSOLE_SCREEN_BUFFER_INFO info{};
     Screen shown;
     if (::GetConsoleScreenBufferInfo(screen, &info) != 0) {
@@ -73,33 +69,84 @@ Screen screen_text()
                                       static_cast<DWORD>(shown.text.size()), {0, 0}, &read);
         shown.text.resize(read);
     }
-    ::CloseHandle(screen);
     return shown;
 }
 
-// What the person at the window does, as input records on the console this process is attached
-// to.
-void send_input(const std::vector<INPUT_RECORD>& records)
+// What the person at the window does, as input records on a console's input; false where they
+// did not all arrive.
+[[nodiscard]] bool send_input(HANDLE input, const std::vector<INPUT_RECORD>& records)
 {
-    const HANDLE input = open_console(L"CONIN$");
-    if (input == INVALID_HANDLE_VALUE)
-        return;
     DWORD written = 0;
-    ::WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
-    ::CloseHandle(input);
+    return ::WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()),
+                                &written) != 0 &&
+           written == records.size();
 }
 
-// How many input records wait unread on the console this process is attached to; MAXDWORD where
-// it has none.
-DWORD pending_input()
+// How many input records wait unread on a console's input; MAXDWORD where it can't be told.
+DWORD pending_input(HANDLE input)
 {
-    const HANDLE input = open_console(L"CONIN$");
-    DWORD records = MAXDWORD;
-    if (input != INVALID_HANDLE_VALUE && ::GetNumberOfConsoleInputEvents(input, &records) == 0)
-        records = MAXDWORD;
-    if (input != INVALID_HANDLE_VALUE)
-        ::CloseHandle(input);
-    return records;
+    DWORD records = 0;
+    return ::GetNumberOfConsoleInputEvents(input, &records) != 0 ? records : MAXDWORD;
+}
+
+// The input and the screen of the console this process is attached to when made, held open. Made
+// for a moment's attachment to the tool's console, they stay the tool's once this suite has let
+// go of it, so that the tool alone is on its console while the suite still reads and writes
+// there, and reads there after the tool has ended.
+class Console {
+  public:
+    Console() : input_(open_console(L"CONIN$")), screen_(open_console(L"CONOUT$")) {}
+    ~Console()
+    {
+        for (const HANDLE handle : {input_, screen_})
+            if (handle != INVALID_HANDLE_VALUE)
+                ::CloseHandle(handle);
+    }
+    Console(Console&& other) noexcept
+        : input_(std::exchange(other.input_, INVALID_HANDLE_VALUE)),
+          screen_(std::exchange(other.screen_, INVALID_HANDLE_VALUE))
+    {
+    }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+    Console& operator=(Console&& other) noexcept
+    {
+        std::swap(input_, other.input_);
+        std::swap(screen_, other.screen_);
+        return *this;
+    }
+    bool open() const
+    {
+        return input_ != INVALID_HANDLE_VALUE && screen_ != INVALID_HANDLE_VALUE;
+    }
+    Screen screen() const
+    {
+        return screen_text(screen_);
+    }
+    [[nodiscard]] bool send(const std::vector<INPUT_RECORD>& records) const
+    {
+        return send_input(input_, records);
+    }
+    DWORD pending() const
+    {
+        return pending_input(input_);
+    }
+
+  private:
+    HANDLE input_;
+    HANDLE screen_;
+};
+
+// The console of process ID, held from outside: attached to for as long as it takes to open it.
+std::optional<Console> hold_console_of(DWORD id)
+{
+    if (::AttachConsole(id) == 0)
+        return std::nullopt;
+    std::optional<Console> console(std::in_place);
+    ::FreeConsole();
+    if (!console->open())
+        return std::nullopt;
+    return console;
 }
 
 // A Ctrl+C that this suite sends reaches it too, in a thread of its own and at a time of its own,
@@ -235,17 +282,6 @@ class Pipe {
         bytes.resize(read);
         return bytes;
     }
-    // The first byte written into the pipe: in a pipe that holds one byte, the writer is then at
-    // its write, and held there until the rest is read.
-    std::string first_byte()
-    {
-        char byte = 0;
-        DWORD read = 0;
-        if (::ReadFile(read_, &byte, 1, &read, nullptr) == 0 || read != 1)
-            return {};
-        text_.assign(1, byte);
-        return text_;
-    }
     void start_reading()
     {
         reader_ = std::thread([this] {
@@ -348,7 +384,7 @@ Screen attach_at_the_prompt(const Started& process)
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < give_up && !process.ended_within(100ms)) {
         if (::AttachConsole(process.id()) != 0) {
-            shown = screen_text();
+            shown = Console().screen();
             if (shown.text.find(prompt) != std::wstring::npos)
                 return shown;
             ::FreeConsole();
@@ -510,8 +546,10 @@ const DropCase key_cases[] = {
 
 class DroppedOntoIt : public MapFolder, public ::testing::WithParamInterface<DropCase> {
   protected:
-    // From the prompt on, with this suite on the tool's console.
-    void check_the_rest(const DropCase& c, const Started& process, Pipe& pipe, const Screen& shown);
+    // From the prompt on, with the tool's console held by this suite, which lets it go once it
+    // has read what the tool left there.
+    void check_the_rest(const DropCase& c, const Started& process, Pipe& pipe, const Screen& shown,
+                        std::optional<Console>& console);
 };
 
 TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
@@ -520,17 +558,53 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
     // This suite's own console is let go, so that it can attach to the tool's.
     ::FreeConsole();
 
-    // Nobody but the tool may be on its console while it decides whether to wait, as under
-    // Explorer, and only a process on it can read it: this suite attaches only after a pause in
-    // which a tool that does not wait has ended. Where it attached before the prompt came, and the
-    // tool then ended without asking, the tool may have counted this suite on its console: the
-    // drop is made again, after a pause twice as long.
+    if (c.key_before_the_prompt) {
+        // The tool writes its message at once, into a pipe that holds one byte: once a byte is
+        // there, the tool is at its message and held there, before it decides whether to wait.
+        // This suite takes hold of the tool's console then, for that moment alone on it, presses
+        // a key there, and lets the tool go on by reading the rest. It watches for the prompt on
+        // the console it holds, from outside, so that the tool is alone on it when it decides.
+        if (c.map_exists)
+            make_map();
+        Pipe pipe(1);
+        STARTUPINFOW startup{};
+        startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+        startup.wShowWindow = c.show;
+        // wine gives a standard handle left null the new console's, as a drop has it.
+        (c.output == Output::stderr_pipe_that_waits ? startup.hStdError : startup.hStdOutput) =
+            pipe.writer();
+        const Started process(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
+        ASSERT_TRUE(process.started());
+        pipe.close_writer();
+        const auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (pipe.waiting() == 0)
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
+                << "the tool never wrote its message" << process.state();
+        std::optional<Console> console = hold_console_of(process.id());
+        ASSERT_TRUE(console) << "no console of the tool's to press a key on" << process.state();
+        ASSERT_EQ(console->screen().text.find(prompt), std::wstring::npos)
+            << "the pipe did not hold the tool at its message: the prompt is there already";
+        ASSERT_TRUE(console->send({space_bar(true), space_bar(false)}))
+            << "the key pressed before the prompt never reached the tool's console";
+        pipe.start_reading();
+        Screen shown;
+        while ((shown = console->screen()).text.find(prompt) == std::wstring::npos)
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
+                << "no line asks for a key" << process.state();
+        check_the_rest(c, process, pipe, shown, console);
+        return;
+    }
+
+    // Through the shell the tool can't be held before it decides whether to wait, and only a
+    // process on its console can read it, which the tool would count. Nobody but the tool may be
+    // on its console while it decides, as under Explorer: this suite attaches only after a pause
+    // in which a tool that does not wait has ended. Where it attached before the prompt came, and
+    // the tool then ended without asking, the tool may have counted this suite on its console:
+    // the drop is made again, after a pause twice as long.
     for (auto pause = 3s;; pause *= 2) {
         if (c.map_exists)
             make_map();
-        const bool waits = c.output == Output::stdout_pipe_that_waits ||
-                           c.output == Output::stderr_pipe_that_waits;
-        Pipe pipe(waits ? 1 : 0);
+        Pipe pipe;
         std::optional<Started> started;
         if (c.through == Through::the_shell) {
             started.emplace(c.drop_a_map ? L"\"" + map_.wstring() + L"\"" : L"", dir_, c.show);
@@ -538,34 +612,12 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
             STARTUPINFOW startup{};
             startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
             startup.wShowWindow = c.show;
-            // wine gives a standard handle left null the new console's, as a drop has it.
-            (c.output == Output::stderr_pipe_that_waits ? startup.hStdError : startup.hStdOutput) =
-                pipe.writer();
+            startup.hStdOutput = pipe.writer();
             started.emplace(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
         }
         const Started& process = *started;
         ASSERT_TRUE(process.started());
         pipe.close_writer();
-
-        if (c.key_before_the_prompt) {
-            // The tool writes its message at once. Once its first byte is in the pipe, which
-            // holds one, the tool is at its message and held there, before it decides whether to
-            // wait: a key comes then, from this suite attached for that moment alone, and only
-            // then is the rest read.
-            const auto give_up = std::chrono::steady_clock::now() + 60s;
-            while (pipe.waiting() == 0)
-                ASSERT_TRUE(std::chrono::steady_clock::now() < give_up &&
-                            !process.ended_within(10ms))
-                    << "the tool never wrote its message" << process.state();
-            ASSERT_EQ(pipe.first_byte(), c.piped.substr(0, 1));
-            ASSERT_FALSE(process.ended_within(0ms))
-                << "the pipe did not hold the tool at its message";
-            ASSERT_NE(::AttachConsole(process.id()), 0) << "no console to press a key on";
-            send_input({space_bar(true), space_bar(false)});
-            ::FreeConsole();
-        }
-        if (c.output != Output::stdout_pipe)
-            pipe.start_reading();
 
         ASSERT_FALSE(process.ended_within(pause))
             << "it ended without waiting for a key" << process.state();
@@ -575,13 +627,15 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
             continue;
         ASSERT_NE(shown.text.find(prompt), std::wstring::npos)
             << "no line asks for a key" << process.state();
-        check_the_rest(c, process, pipe, shown);
+        std::optional<Console> console(std::in_place);
+        ASSERT_TRUE(console->open()) << "the tool's console can't be opened";
+        check_the_rest(c, process, pipe, shown, console);
         return;
     }
 }
 
 void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pipe& pipe,
-                                   const Screen& shown)
+                                   const Screen& shown, std::optional<Console>& console)
 {
     std::vector<std::wstring> lines = c.shown;
     for (std::wstring& line : lines)
@@ -598,9 +652,9 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
 
     // A key let go comes first. Once it is gone, read or cleared away as the tool asked, the tool
     // reads whatever comes next.
-    send_input({space_bar(false)});
+    ASSERT_TRUE(console->send({space_bar(false)})) << "a key's release never reached its console";
     const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (pending_input() != 0)
+    while (console->pending() != 0)
         ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
             << "it never read its input" << process.state();
 
@@ -619,10 +673,11 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
             records.push_back(key_event(key, false));
         }
         records.push_back(key_event(c.answer, true));
-        send_input(records);
+        ASSERT_TRUE(console->send(records)) << "the keys never reached its console";
     }
     const bool ended = process.ended_within(60s);
-    const DWORD unread = pending_input();
+    const DWORD unread = console->pending();
+    console.reset();
     ::FreeConsole();
     ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
     EXPECT_EQ(unread, 0u)
@@ -666,7 +721,8 @@ const UnseenCase unseen_cases[] = {
     {"no_window_missing_map_ends", Start::no_window, false, -1},
     {"started_hidden_stamps_and_ends", Start::hidden, true, 0},
     {"started_hidden_missing_map_ends", Start::hidden, false, -1},
-    // A shortcut or a script's launcher set to run hidden: the shell's start, with no pipes.
+    // A launcher or a script that starts it hidden through the shell, with no pipes. (A shortcut
+    // can't: it runs a program normal, maximized or minimized.)
     {"hidden_by_the_shell_stamps_and_ends", Start::hidden_by_the_shell, true, 0},
     {"hidden_by_the_shell_missing_map_ends", Start::hidden_by_the_shell, false, -1},
     {"pipes_for_all_three_streams", Start::pipes_for_all_three, true, 0},
@@ -683,42 +739,29 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     const std::string message = c.map_exists ? upgraded : "Can't open " + utf8(map_) + "\r\n";
 
     ::FreeConsole();
-    Pipe out;
-    Pipe err;
+    // Its output in pipes that hold one byte, read here, so that the tool is held at its message
+    // before it decides whether to wait.
+    Pipe out(1);
+    Pipe err(1);
+    Pipe& message_pipe = c.map_exists ? out : err;
     HANDLE input = nullptr;
     HANDLE input_writer = nullptr;
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     STARTUPINFOW startup{};
     DWORD flags = CREATE_NEW_CONSOLE;
-    // Its output in pipes, read here; its input the console, unless the case says otherwise.
     if (c.start != Start::sharing_explorers_console) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = out.writer();
         startup.hStdError = err.writer();
     }
-    // A key pressed and let go on this suite's own console, which a tool that asked for a key
-    // would take or clear, and which stays there for the suite to count once the tool has ended.
-    const bool keys_here = c.start == Start::no_window || c.start == Start::hidden ||
-                           c.start == Start::sharing_explorers_console;
-    if (keys_here) {
-        ASSERT_NE(::AllocConsole(), 0);
-        send_input({space_bar(true), space_bar(false)});
-    }
     switch (c.start) {
     case Start::no_window:
+        // Its input left null: wine gives it its console's, as a start that redirects nothing has.
+        flags = CREATE_NO_WINDOW;
+        break;
     case Start::hidden:
-        // Its input is this suite's console, whose queue it would read as its own.
-        input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                              nullptr);
-        ASSERT_NE(input, INVALID_HANDLE_VALUE);
-        startup.hStdInput = input;
-        if (c.start == Start::no_window) {
-            flags = CREATE_NO_WINDOW;
-        } else {
-            startup.dwFlags |= STARTF_USESHOWWINDOW;
-            startup.wShowWindow = SW_HIDE;
-        }
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
         break;
     case Start::pipes_for_all_three:
         // A pipe that nothing is ever written into.
@@ -729,6 +772,7 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
         break;
     case Start::sharing_explorers_console:
         // This suite's own console, which the tool shares, its standard streams included.
+        ASSERT_NE(::AllocConsole(), 0);
         flags = 0;
         break;
     }
@@ -744,25 +788,46 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     ASSERT_TRUE(process.started());
     out.close_writer();
     err.close_writer();
+
+    // The console the tool really has, held by this suite: its own, taken hold of while the tool
+    // is at its message, or the one it shares with this suite. A key is pressed and let go there,
+    // which a tool that asked for a key would take or clear, whatever console it read; and a
+    // prompt would show there. The shell's start gives no pipes to hold the tool at its message:
+    // it is seen only to end.
+    std::optional<Console> console;
+    if (c.start == Start::sharing_explorers_console) {
+        console.emplace();
+    } else if (c.start != Start::hidden_by_the_shell) {
+        const auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (message_pipe.waiting() == 0)
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
+                << "the tool never wrote its message" << process.state();
+        console = hold_console_of(process.id());
+        ASSERT_TRUE(console) << "no console of the tool's to hold" << process.state();
+    }
+    if (console) {
+        ASSERT_TRUE(console->send({space_bar(true), space_bar(false)}))
+            << "the key never reached the tool's console";
+    }
     err.start_reading();
     out.start_reading();
 
     const bool ended = process.ended_within(60s);
-    const std::wstring shown =
-        c.start == Start::sharing_explorers_console ? screen_text().text : std::wstring();
-    const DWORD unread = keys_here ? pending_input() : 0;
+    const std::wstring shown = console ? console->screen().text : std::wstring();
+    const DWORD unread = console ? console->pending() : 2;
+    // Let go of the tool's console: held, it lives on after the tool, and under wine so does its
+    // host, with copies of the tool's standard handles that keep the pipes from ending.
+    console.reset();
     ::FreeConsole();
     ASSERT_TRUE(ended) << "it waits where no key can come";
     EXPECT_EQ(process.status(), c.status);
     EXPECT_EQ(stamped(), c.map_exists);
-    if (keys_here) {
-        EXPECT_EQ(unread, 2u) << "it read or cleared the console's input: it waited for a key";
-    }
+    EXPECT_EQ(unread, 2u) << "it read or cleared its console's input: it waited for a key";
+    EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
     if (c.start == Start::sharing_explorers_console) {
-        EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
         EXPECT_NE(shown.find(L"Can't open " + map_.wstring()), std::wstring::npos) << "no message";
     } else if (c.start != Start::hidden_by_the_shell) {
-        EXPECT_EQ((c.map_exists ? out : err).text(), message);
+        EXPECT_EQ(message_pipe.text(), message);
         EXPECT_EQ((c.map_exists ? err : out).text(), "") << "a message on the wrong stream";
     }
 }
