@@ -137,18 +137,6 @@ class Console {
     HANDLE screen_;
 };
 
-// The console of process ID, held from outside: attached to for as long as it takes to open it.
-std::optional<Console> hold_console_of(DWORD id)
-{
-    if (::AttachConsole(id) == 0)
-        return std::nullopt;
-    std::optional<Console> console(std::in_place);
-    ::FreeConsole();
-    if (!console->open())
-        return std::nullopt;
-    return console;
-}
-
 // A Ctrl+C that this suite sends reaches it too, in a thread of its own and at a time of its own,
 // as late as after the tool has ended: handled here for as long as the suite runs, so that it lives
 // on. A handler, unlike ignoring Ctrl+C, is not handed down to the tools it starts after.
@@ -374,6 +362,28 @@ class Started {
     PROCESS_INFORMATION process_{};
 };
 
+// The console of the tool, held from outside: attached to for as long as it takes to open it, at
+// a moment when the tool is held at its message. wine may refuse a first attachment there (it did
+// once, on the first row of a session): it is asked again while the tool is still held. Where it
+// can't be held, WHY says what failed, with Windows' error.
+std::optional<Console> hold_console_of(const Started& process, std::string& why)
+{
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (::AttachConsole(process.id()) == 0) {
+        why = "AttachConsole failed with error " + std::to_string(::GetLastError());
+        if (std::chrono::steady_clock::now() > give_up || process.ended_within(10ms))
+            return std::nullopt;
+    }
+    std::optional<Console> console(std::in_place);
+    const DWORD error = ::GetLastError();
+    ::FreeConsole();
+    if (!console->open()) {
+        why = "CONIN$ or CONOUT$ failed to open with error " + std::to_string(error);
+        return std::nullopt;
+    }
+    return console;
+}
+
 const std::wstring prompt = L"Press any key to close this window.";
 
 // Attaches this process to the tool's console once the prompt is on it, and gives the screen; or
@@ -580,8 +590,10 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
         while (pipe.waiting() == 0)
             ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
                 << "the tool never wrote its message" << process.state();
-        std::optional<Console> console = hold_console_of(process.id());
-        ASSERT_TRUE(console) << "no console of the tool's to press a key on" << process.state();
+        std::string why;
+        std::optional<Console> console = hold_console_of(process, why);
+        ASSERT_TRUE(console) << "no console of the tool's to press a key on: " << why
+                             << process.state();
         ASSERT_EQ(console->screen().text.find(prompt), std::wstring::npos)
             << "the pipe did not hold the tool at its message: the prompt is there already";
         ASSERT_TRUE(console->send({space_bar(true), space_bar(false)}))
@@ -802,8 +814,9 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
         while (message_pipe.waiting() == 0)
             ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
                 << "the tool never wrote its message" << process.state();
-        console = hold_console_of(process.id());
-        ASSERT_TRUE(console) << "no console of the tool's to hold" << process.state();
+        std::string why;
+        console = hold_console_of(process, why);
+        ASSERT_TRUE(console) << "no console of the tool's to hold: " << why << process.state();
     }
     if (console) {
         ASSERT_TRUE(console->send({space_bar(true), space_bar(false)}))
@@ -813,8 +826,9 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     out.start_reading();
 
     const bool ended = process.ended_within(60s);
-    const std::wstring shown = console ? console->screen().text : std::wstring();
-    const DWORD unread = console ? console->pending() : 2;
+    const bool held = console.has_value();
+    const std::wstring shown = held ? console->screen().text : std::wstring();
+    const DWORD unread = held ? console->pending() : 0;
     // Let go of the tool's console: held, it lives on after the tool, and under wine so does its
     // host, with copies of the tool's standard handles that keep the pipes from ending.
     console.reset();
@@ -822,8 +836,10 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     ASSERT_TRUE(ended) << "it waits where no key can come";
     EXPECT_EQ(process.status(), c.status);
     EXPECT_EQ(stamped(), c.map_exists);
-    EXPECT_EQ(unread, 2u) << "it read or cleared its console's input: it waited for a key";
-    EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
+    if (held) {
+        EXPECT_EQ(unread, 2u) << "it read or cleared its console's input: it waited for a key";
+        EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
+    }
     if (c.start == Start::sharing_explorers_console) {
         EXPECT_NE(shown.find(L"Can't open " + map_.wstring()), std::wstring::npos) << "no message";
     } else if (c.start != Start::hidden_by_the_shell) {
