@@ -363,9 +363,9 @@ class Started {
 };
 
 // The console of the tool, held from outside: attached to for as long as it takes to open it, at
-// a moment when the tool is held at its message. wine may refuse a first attachment there (it did
-// once, on the first row of a session): it is asked again while the tool is still held. Where it
-// can't be held, WHY says what failed, with Windows' error.
+// a moment when the tool is held at its message. wine refused such an attachment once, on the
+// first row of a session: it is asked again for as long as the tool is still held. Where it can't
+// be held, WHY says what failed, with Windows' error.
 std::optional<Console> hold_console_of(const Started& process, std::string& why)
 {
     const auto give_up = std::chrono::steady_clock::now() + 60s;
@@ -607,8 +607,9 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
         return;
     }
 
-    // Through the shell the tool can't be held before it decides whether to wait, and only a
-    // process on its console can read it, which the tool would count. Nobody but the tool may be
+    // Through the shell, or with a pipe that takes the whole message, the tool can't be held
+    // before it decides whether to wait, and only a process on its console can read it, which the
+    // tool would count. Nobody but the tool may be
     // on its console while it decides, as under Explorer: this suite attaches only after a pause
     // in which a tool that does not wait has ended. Where it attached before the prompt came, and
     // the tool then ended without asking, the tool may have counted this suite on its console:
