@@ -599,10 +599,17 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
         ASSERT_TRUE(console->send({space_bar(true), space_bar(false)}))
             << "the key pressed before the prompt never reached the tool's console";
         pipe.start_reading();
-        Screen shown;
-        while ((shown = console->screen()).text.find(prompt) == std::wstring::npos)
-            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
+        // The screen is read once more after the tool has ended: it may have shown the prompt
+        // just before.
+        Screen shown = console->screen();
+        while (shown.text.find(prompt) == std::wstring::npos) {
+            const bool ended = process.ended_within(10ms);
+            shown = console->screen();
+            if (shown.text.find(prompt) != std::wstring::npos)
+                break;
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !ended)
                 << "no line asks for a key" << process.state();
+        }
         check_the_rest(c, process, pipe, shown, console);
         return;
     }
@@ -669,7 +676,9 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (console->pending() != 0)
         ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
-            << "it never read its input" << process.state();
+            << "it ended, or stopped reading, before a key let go at the prompt: it took a key "
+               "from before the prompt, or never read its input"
+            << process.state();
 
     if (c.then == Then::ctrl_c) {
         // Ctrl+C reaches every process on the console, this suite too, which handles it then.
