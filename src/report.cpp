@@ -6,7 +6,6 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include <cstdio>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -30,13 +29,21 @@ PathText splice(std::string_view text, std::basic_string_view<PathChar> path)
 }
 
 #ifdef _WIN32
-std::string to_utf8(const std::wstring& text)
+// The line as a file or a pipe gets it: UTF-8, whatever the code page, so every letter of a path
+// reaches the log, and each line ended with CR LF, as Windows programs end theirs.
+std::string to_utf8_crlf(const std::wstring& text)
 {
-    const int size = static_cast<int>(text.size());
+    std::wstring crlf;
+    for (const wchar_t letter : text) {
+        if (letter == L'\n')
+            crlf += L'\r';
+        crlf += letter;
+    }
+    const int size = static_cast<int>(crlf.size());
     const int needed =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+        ::WideCharToMultiByte(CP_UTF8, 0, crlf.data(), size, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), needed, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, crlf.data(), size, bytes.data(), needed, nullptr, nullptr);
     return bytes;
 }
 #endif
@@ -46,8 +53,10 @@ std::string to_utf8(const std::wstring& text)
 void write_line(Stream stream, const PathText& line)
 {
 #ifdef _WIN32
-    // A console shows UTF-16 as it stands. A pipe or a file gets UTF-8, whatever the code page,
-    // so every letter of a path reaches the log; the text stream still turns \n into \r\n.
+    // A console shows UTF-16 as it stands. A file or a pipe gets the line's bytes straight from
+    // WriteFile: the C runtime's text mode would turn \n into \r\n in blocks of about 2 KiB, and
+    // send a long path's message in two writes. Written now, not when the program ends: a program
+    // that waits for a key next, started from Explorer, would otherwise hold its message back.
     const HANDLE handle =
         ::GetStdHandle(stream == Stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
@@ -57,12 +66,15 @@ void write_line(Stream stream, const PathText& line)
                               nullptr);
         return;
     }
-    std::FILE* file = stream == Stream::out ? stdout : stderr;
-    const std::string bytes = to_utf8(line);
-    (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
-    // Now, not when the program ends: a program that waits for a key next, started from Explorer,
-    // would otherwise hold its message back from a pipe or a file until then.
-    (void)std::fflush(file);
+    const std::string bytes = to_utf8_crlf(line);
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        DWORD wrote = 0;
+        if (::WriteFile(handle, bytes.data() + sent, static_cast<DWORD>(bytes.size() - sent),
+                        &wrote, nullptr) == 0 ||
+            wrote == 0)
+            return;
+        sent += wrote;
+    }
 #else
     // Straight to the descriptor: the C library buffers a terminal by lines, and would send a
     // message's empty first line apart.

@@ -71,6 +71,29 @@ BOOL WINAPI end_with_held_status(DWORD)
 
 } // namespace
 
+bool answers_the_prompt(bool key_down, unsigned short virtual_key)
+{
+    switch (virtual_key) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+        return false;
+    default:
+        return key_down;
+    }
+}
+
 ConsoleFacts console_facts()
 {
     DWORD mode = 0;
@@ -119,7 +142,9 @@ void hold_own_window(int status)
     INPUT_RECORD record{};
     DWORD read = 0;
     while (::ReadConsoleInputW(input, &record, 1, &read) != 0)
-        if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != 0)
+        if (read == 1 && record.EventType == KEY_EVENT &&
+            answers_the_prompt(record.Event.KeyEvent.bKeyDown != 0,
+                               record.Event.KeyEvent.wVirtualKeyCode))
             break;
 }
 

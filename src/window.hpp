@@ -25,8 +25,14 @@ bool owns_its_window(const ConsoleFacts& facts);
 // asked only where the rest leaves the wait open.
 ConsoleFacts console_facts();
 
-// Where the tool owns its window, asks on that console for a key and waits for it; the process
-// ends with status whether a key or the window's close ends the wait.
+// Whether a key event on the console answers the prompt: a key pressed, not let go, and none of
+// those that are only held down with another (Shift, Ctrl, Alt, the Windows keys) or that switch a
+// lock (Caps, Num and Scroll Lock). Who presses Alt to switch to another window, or Win+Shift+S to
+// take a picture of the message, has not answered.
+bool answers_the_prompt(bool key_down, unsigned short virtual_key);
+
+// Where the tool owns its window, asks on that console for a key and waits for one that answers
+// it; the process ends with status whether that key, Ctrl+C or the window's close ends the wait.
 void hold_own_window(int status);
 #endif
 

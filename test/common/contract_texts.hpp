@@ -25,7 +25,7 @@ inline std::string joined(const Writes& writes)
     return text;
 }
 
-// As a file or a pipe gets it: on Windows the text stream ends each line with CR LF.
+// As a file or a pipe gets it: on Windows each line ends with CR LF.
 inline std::string native(std::string text)
 {
 #ifdef _WIN32
@@ -33,6 +33,12 @@ inline std::string native(std::string text)
         text.insert(at, 1, '\r');
 #endif
     return text;
+}
+inline Writes native(Writes writes)
+{
+    for (std::string& write : writes)
+        write = native(write);
+    return writes;
 }
 
 } // namespace contract

@@ -1,8 +1,9 @@
 #include "child.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <atomic>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <windows.h>
 
 namespace e2e {
@@ -64,10 +65,87 @@ class Handle {
     HANDLE handle_;
 };
 
-std::string slurp(const fs::path& path)
+// A pipe in message mode, which keeps each write the child makes apart: one read takes one write,
+// however long, so a message sent in two writes arrives as two, as a build log would interleave
+// them.
+class WritesPipe {
+  public:
+    WritesPipe()
+    {
+        static std::atomic<unsigned> made{0};
+        const std::wstring name = L"\\\\.\\pipe\\verstamp-e2e-" +
+                                  std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(made++);
+        read_ = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
+                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
+                                   1 << 16, 0, nullptr);
+        if (read_ == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot make a pipe for the child's writes");
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        write_ = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+        if (write_ == INVALID_HANDLE_VALUE) {
+            ::CloseHandle(read_);
+            throw std::runtime_error("cannot open the pipe for the child's writes");
+        }
+        reader_ = std::thread([this] {
+            std::string write;
+            std::vector<char> chunk(1 << 16);
+            for (;;) {
+                DWORD got = 0;
+                const BOOL whole = ::ReadFile(read_, chunk.data(), static_cast<DWORD>(chunk.size()),
+                                              &got, nullptr);
+                if (whole == 0 && ::GetLastError() != ERROR_MORE_DATA)
+                    break;
+                write.append(chunk.data(), got);
+                if (whole != 0) {
+                    writes_.push_back(write);
+                    write.clear();
+                }
+            }
+        });
+    }
+    WritesPipe(const WritesPipe&) = delete;
+    WritesPipe& operator=(const WritesPipe&) = delete;
+    ~WritesPipe()
+    {
+        close_writer();
+        if (reader_.joinable())
+            reader_.join();
+        ::CloseHandle(read_);
+    }
+    HANDLE writer() const
+    {
+        return write_;
+    }
+    // Once the child has its copy: the pipe then ends when the child does.
+    void close_writer()
+    {
+        if (write_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(write_);
+        write_ = INVALID_HANDLE_VALUE;
+    }
+    // Each write, in order, once the child has ended.
+    std::vector<std::string> writes()
+    {
+        close_writer();
+        if (reader_.joinable())
+            reader_.join();
+        return writes_;
+    }
+
+  private:
+    HANDLE read_ = INVALID_HANDLE_VALUE;
+    HANDLE write_ = INVALID_HANDLE_VALUE;
+    std::thread reader_;
+    std::vector<std::string> writes_;
+};
+
+std::string joined(const std::vector<std::string>& writes)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    for (const std::string& write : writes)
+        text += write;
+    return text;
 }
 
 HANDLE inheritable(const wchar_t* path, DWORD access, DWORD disposition)
@@ -100,21 +178,18 @@ int seen_status(int status)
     return status;
 }
 
-// The streams go to files in scratch, the way a .bat redirects them; Windows can't tell one write
-// on a file from the next, so writes are not counted here.
+// The streams go to pipes that keep each write apart, read here as the child writes.
 Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
-                   const fs::path& scratch, std::chrono::seconds limit, Streams streams)
+                   const fs::path&, std::chrono::seconds limit, Streams streams)
 {
-    const fs::path out_path = scratch / "stdout";
-    const fs::path err_path = scratch / "stderr";
     std::wstring line;
     for (const std::string& arg : command)
         line += (line.empty() ? L"" : L" ") + quoted(widen(arg));
     const std::wstring program = widen(command.front());
 
     const Handle in(inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING));
-    const Handle out(inheritable(out_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
-    const Handle err(inheritable(err_path.c_str(), GENERIC_WRITE, CREATE_ALWAYS));
+    WritesPipe out;
+    WritesPipe err;
     const Handle unread(streams == Streams::stdout_unread || streams == Streams::stderr_unread
                             ? unread_pipe()
                             : nullptr);
@@ -124,11 +199,14 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
     startup.hStdInput = in.get();
     startup.hStdOutput = streams == Streams::stdout_closed   ? nullptr
                          : streams == Streams::stdout_unread ? unread.get()
-                                                             : out.get();
-    startup.hStdError = streams == Streams::stderr_unread ? unread.get() : err.get();
+                                                             : out.writer();
+    startup.hStdError = streams == Streams::stderr_unread ? unread.get() : err.writer();
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                          cwd.c_str(), &startup, &process))
+    const BOOL started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, cwd.c_str(), &startup, &process);
+    out.close_writer();
+    err.close_writer();
+    if (!started)
         throw std::runtime_error("cannot start " + command.front());
     const Handle child(process.hProcess);
     const Handle thread(process.hThread);
@@ -143,8 +221,11 @@ Finished run_child(const std::vector<std::string>& command, const fs::path& cwd,
     DWORD code = 0;
     ::GetExitCodeProcess(child.get(), &code);
     finished.status = static_cast<int>(code);
-    finished.out = slurp(out_path);
-    finished.err = slurp(err_path);
+    finished.writes_counted = true;
+    finished.out_writes = out.writes();
+    finished.err_writes = err.writes();
+    finished.out = joined(finished.out_writes);
+    finished.err = joined(finished.err_writes);
     return finished;
 }
 

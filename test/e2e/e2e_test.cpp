@@ -122,6 +122,11 @@ void PrintTo(const Case& c, std::ostream* os)
 
 std::vector<Case> cases()
 {
+    // Twelve folders of 249 letters and a map: no name is too long for any system, the whole is.
+    std::string long_path;
+    for (char folder = 'a'; folder < 'a' + 12; ++folder)
+        long_path += std::string(249, folder) + "/";
+    long_path += "map.bsp";
     std::vector<Case> all = {
         {.name = "no_argument", .args = {}, .err = usage},
         {.name = "two_arguments_leave_the_map_alone",
@@ -158,6 +163,11 @@ std::vector<Case> cases()
          .args = {"{dir}/missing.bsp"},
          .err = {"Can't open {dir}/missing.bsp\n"},
          .checks = {{"missing.bsp", After::absent}}},
+        // A message far longer than the C runtime's blocks still leaves in one write.
+        {.name = "path_of_3000_bytes_echoed_in_one_write",
+         .args = {long_path},
+         .err = {"Can't open " + long_path + "\n"},
+         .checks = {{long_path.substr(0, long_path.find('/')), After::absent}}},
         {.name = "relative_path_echoed_as_typed",
          .made = {{"maps", Made::directory}},
          .args = {"./maps/../missing.bsp"},
@@ -604,8 +614,8 @@ TEST_P(Verstamp, KeepsTheContract)
         EXPECT_EQ(seen.out, native(joined(want_out)));
         EXPECT_EQ(seen.err, native(joined(want_err)));
         if (seen.writes_counted) {
-            EXPECT_EQ(seen.out_writes, want_out) << "stdout, write by write";
-            EXPECT_EQ(seen.err_writes, want_err) << "stderr, write by write";
+            EXPECT_EQ(seen.out_writes, native(want_out)) << "stdout, write by write";
+            EXPECT_EQ(seen.err_writes, native(want_err)) << "stderr, write by write";
         }
 #ifdef __linux__
         EXPECT_EQ(reads.take_reads(), std::vector<fs::path>{}) << "the tool read from the map";

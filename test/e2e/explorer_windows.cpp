@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -50,18 +51,14 @@ HANDLE open_console(const wchar_t* name)
                          nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-// The characters on the screen of the console this process is attached to, row after row, each
-// row as wide as the screen; a Windows console holds no line ends, so a line is the rest of its
-// row.
+// The characters on a console's screen, row after row, each row as wide as the screen; a Windows
+// console holds no line ends, so a line is the rest of its row.
 struct Screen {
     std::wstring text;
     std::size_t width = 0;
 };
-Screen screen_text()
+Screen screen_text(HANDLE screen)
 {
-    const HANDLE screen = open_console(L"CONOUT$");
-    if (screen == INVALID_HANDLE_VALUE)
-        return {};
     CONSOLE_SCREEN_BUFFER_INFO info{};
     Screen shown;
     if (::GetConsoleScreenBufferInfo(screen, &info) != 0) {
@@ -72,34 +69,73 @@ Screen screen_text()
                                       static_cast<DWORD>(shown.text.size()), {0, 0}, &read);
         shown.text.resize(read);
     }
-    ::CloseHandle(screen);
     return shown;
 }
 
-// What the person at the window does, as input records on the console this process is attached
-// to.
-void send_input(const std::vector<INPUT_RECORD>& records)
+// What the person at the window does, as input records on a console's input; false where they
+// did not all arrive.
+[[nodiscard]] bool send_input(HANDLE input, const std::vector<INPUT_RECORD>& records)
 {
-    const HANDLE input = open_console(L"CONIN$");
-    if (input == INVALID_HANDLE_VALUE)
-        return;
     DWORD written = 0;
-    ::WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
-    ::CloseHandle(input);
+    return ::WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()),
+                                &written) != 0 &&
+           written == records.size();
 }
 
-// How many input records wait unread on the console this process is attached to; MAXDWORD where
-// it has none.
-DWORD pending_input()
+// How many input records wait unread on a console's input; MAXDWORD where it can't be told.
+DWORD pending_input(HANDLE input)
 {
-    const HANDLE input = open_console(L"CONIN$");
-    DWORD records = MAXDWORD;
-    if (input != INVALID_HANDLE_VALUE && ::GetNumberOfConsoleInputEvents(input, &records) == 0)
-        records = MAXDWORD;
-    if (input != INVALID_HANDLE_VALUE)
-        ::CloseHandle(input);
-    return records;
+    DWORD records = 0;
+    return ::GetNumberOfConsoleInputEvents(input, &records) != 0 ? records : MAXDWORD;
 }
+
+// The input and the screen of the console this process is attached to when made, held open. Made
+// for a moment's attachment to the tool's console, they stay the tool's once this suite has let
+// go of it, so that the tool alone is on its console while the suite still reads and writes
+// there, and reads there after the tool has ended.
+class Console {
+  public:
+    Console() : input_(open_console(L"CONIN$")), screen_(open_console(L"CONOUT$")) {}
+    ~Console()
+    {
+        for (const HANDLE handle : {input_, screen_})
+            if (handle != INVALID_HANDLE_VALUE)
+                ::CloseHandle(handle);
+    }
+    Console(Console&& other) noexcept
+        : input_(std::exchange(other.input_, INVALID_HANDLE_VALUE)),
+          screen_(std::exchange(other.screen_, INVALID_HANDLE_VALUE))
+    {
+    }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+    Console& operator=(Console&& other) noexcept
+    {
+        std::swap(input_, other.input_);
+        std::swap(screen_, other.screen_);
+        return *this;
+    }
+    bool open() const
+    {
+        return input_ != INVALID_HANDLE_VALUE && screen_ != INVALID_HANDLE_VALUE;
+    }
+    Screen screen() const
+    {
+        return screen_text(screen_);
+    }
+    [[nodiscard]] bool send(const std::vector<INPUT_RECORD>& records) const
+    {
+        return send_input(input_, records);
+    }
+    DWORD pending() const
+    {
+        return pending_input(input_);
+    }
+
+  private:
+    HANDLE input_;
+    HANDLE screen_;
+};
 
 // A Ctrl+C that this suite sends reaches it too, in a thread of its own and at a time of its own,
 // as late as after the tool has ended: handled here for as long as the suite runs, so that it lives
@@ -109,15 +145,30 @@ BOOL WINAPI let_ctrl_c_go(DWORD)
     return TRUE;
 }
 
-INPUT_RECORD space_bar(bool down)
+// A key of the keyboard, as the console reports it: the key, the character it types (none for
+// a modifier, a lock or a function key), and the modifier it holds down while down.
+struct Key {
+    WORD code;
+    wchar_t typed;
+    DWORD holds;
+};
+constexpr Key space{VK_SPACE, L' ', 0};
+
+INPUT_RECORD key_event(const Key& which, bool down)
 {
     INPUT_RECORD key{};
     key.EventType = KEY_EVENT;
     key.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
     key.Event.KeyEvent.wRepeatCount = 1;
-    key.Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
-    key.Event.KeyEvent.uChar.UnicodeChar = L' ';
+    key.Event.KeyEvent.wVirtualKeyCode = which.code;
+    key.Event.KeyEvent.uChar.UnicodeChar = which.typed;
+    key.Event.KeyEvent.dwControlKeyState = down ? which.holds : 0;
     return key;
+}
+
+INPUT_RECORD space_bar(bool down)
+{
+    return key_event(space, down);
 }
 
 // A click into the window to read it: the window takes the focus, and the mouse is pressed and
@@ -219,17 +270,6 @@ class Pipe {
         bytes.resize(read);
         return bytes;
     }
-    // The first byte written into the pipe: in a pipe that holds one byte, the writer is then at
-    // its write, and held there until the rest is read.
-    std::string first_byte()
-    {
-        char byte = 0;
-        DWORD read = 0;
-        if (::ReadFile(read_, &byte, 1, &read, nullptr) == 0 || read != 1)
-            return {};
-        text_.assign(1, byte);
-        return text_;
-    }
     void start_reading()
     {
         reader_ = std::thread([this] {
@@ -322,6 +362,28 @@ class Started {
     PROCESS_INFORMATION process_{};
 };
 
+// The console of the tool, held from outside: attached to for as long as it takes to open it, at
+// a moment when the tool is held at its message. wine refused such an attachment once, on the
+// first row of a session: it is asked again for as long as the tool is still held. Where it can't
+// be held, WHY says what failed, with Windows' error.
+std::optional<Console> hold_console_of(const Started& process, std::string& why)
+{
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (::AttachConsole(process.id()) == 0) {
+        why = "AttachConsole failed with error " + std::to_string(::GetLastError());
+        if (std::chrono::steady_clock::now() > give_up || process.ended_within(10ms))
+            return std::nullopt;
+    }
+    std::optional<Console> console(std::in_place);
+    const DWORD error = ::GetLastError();
+    ::FreeConsole();
+    if (!console->open()) {
+        why = "CONIN$ or CONOUT$ failed to open with error " + std::to_string(error);
+        return std::nullopt;
+    }
+    return console;
+}
+
 const std::wstring prompt = L"Press any key to close this window.";
 
 // Attaches this process to the tool's console once the prompt is on it, and gives the screen; or
@@ -332,7 +394,7 @@ Screen attach_at_the_prompt(const Started& process)
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < give_up && !process.ended_within(100ms)) {
         if (::AttachConsole(process.id()) != 0) {
-            shown = screen_text();
+            shown = Console().screen();
             if (shown.text.find(prompt) != std::wstring::npos)
                 return shown;
             ::FreeConsole();
@@ -404,6 +466,10 @@ struct DropCase {
     std::string piped;               // in the pipe, byte for byte, %MAP% the map's path
     Then then;
     int status;
+    // Keys pressed and let go one by one at the prompt, none of which may end the wait, and then
+    // the key that answers it.
+    std::vector<Key> alone = {};
+    Key answer = space;
 };
 
 void PrintTo(const DropCase& c, std::ostream* os)
@@ -466,10 +532,34 @@ const DropCase drop_cases[] = {
      -1},
 };
 
+// A drop answered at the prompt after KEYS alone, or with ANSWER.
+DropCase key_case(std::string name, std::vector<Key> keys, Key answer = space)
+{
+    return {std::move(name), Through::the_shell, SW_SHOWNORMAL, true, true, Output::console, false,
+            upgraded_shown, "", Then::press_a_key, 0, std::move(keys), answer};
+}
+
+// A key that a person presses to answer ends the wait; one only held down with another, or one
+// that switches a lock, does not: Alt to switch to another window, Win+Shift+S to take a picture
+// of the message.
+const DropCase key_cases[] = {
+    key_case("ends_at_enter", {}, {VK_RETURN, L'\r', 0}),
+    key_case("ends_at_escape", {}, {VK_ESCAPE, L'\x1b', 0}),
+    key_case("ends_at_a_letter", {}, {'Y', L'y', 0}),
+    key_case("ends_at_a_function_key", {}, {VK_F1, 0, 0}),
+    key_case("shift_alone_does_not_end_it", {{VK_SHIFT, 0, SHIFT_PRESSED}}),
+    key_case("ctrl_alone_does_not_end_it", {{VK_CONTROL, 0, LEFT_CTRL_PRESSED}}),
+    key_case("alt_alone_does_not_end_it", {{VK_MENU, 0, LEFT_ALT_PRESSED}}),
+    key_case("windows_key_alone_does_not_end_it", {{VK_LWIN, 0, 0}}),
+    key_case("caps_lock_alone_does_not_end_it", {{VK_CAPITAL, 0, CAPSLOCK_ON}}),
+};
+
 class DroppedOntoIt : public MapFolder, public ::testing::WithParamInterface<DropCase> {
   protected:
-    // From the prompt on, with this suite on the tool's console.
-    void check_the_rest(const DropCase& c, const Started& process, Pipe& pipe, const Screen& shown);
+    // From the prompt on, with the tool's console held by this suite, which lets it go once it
+    // has read what the tool left there.
+    void check_the_rest(const DropCase& c, const Started& process, Pipe& pipe, const Screen& shown,
+                        std::optional<Console>& console);
 };
 
 TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
@@ -478,17 +568,63 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
     // This suite's own console is let go, so that it can attach to the tool's.
     ::FreeConsole();
 
-    // Nobody but the tool may be on its console while it decides whether to wait, as under
-    // Explorer, and only a process on it can read it: this suite attaches only after a pause in
-    // which a tool that does not wait has ended. Where it attached before the prompt came, and the
-    // tool then ended without asking, the tool may have counted this suite on its console: the
-    // drop is made again, after a pause twice as long.
+    if (c.key_before_the_prompt) {
+        // The tool writes its message at once, into a pipe that holds one byte: once a byte is
+        // there, the tool is at its message and held there, before it decides whether to wait.
+        // This suite takes hold of the tool's console then, for that moment alone on it, presses
+        // a key there, and lets the tool go on by reading the rest. It watches for the prompt on
+        // the console it holds, from outside, so that the tool is alone on it when it decides.
+        if (c.map_exists)
+            make_map();
+        Pipe pipe(1);
+        STARTUPINFOW startup{};
+        startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+        startup.wShowWindow = c.show;
+        // wine gives a standard handle left null the new console's, as a drop has it.
+        (c.output == Output::stderr_pipe_that_waits ? startup.hStdError : startup.hStdOutput) =
+            pipe.writer();
+        const Started process(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
+        ASSERT_TRUE(process.started());
+        pipe.close_writer();
+        const auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (pipe.waiting() == 0)
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
+                << "the tool never wrote its message" << process.state();
+        std::string why;
+        std::optional<Console> console = hold_console_of(process, why);
+        ASSERT_TRUE(console) << "no console of the tool's to press a key on: " << why
+                             << process.state();
+        ASSERT_EQ(console->screen().text.find(prompt), std::wstring::npos)
+            << "the pipe did not hold the tool at its message: the prompt is there already";
+        ASSERT_TRUE(console->send({space_bar(true), space_bar(false)}))
+            << "the key pressed before the prompt never reached the tool's console";
+        pipe.start_reading();
+        // The screen is read once more after the tool has ended: it may have shown the prompt
+        // just before.
+        Screen shown = console->screen();
+        while (shown.text.find(prompt) == std::wstring::npos) {
+            const bool ended = process.ended_within(10ms);
+            shown = console->screen();
+            if (shown.text.find(prompt) != std::wstring::npos)
+                break;
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !ended)
+                << "no line asks for a key" << process.state();
+        }
+        check_the_rest(c, process, pipe, shown, console);
+        return;
+    }
+
+    // Through the shell, or with a pipe that takes the whole message, the tool can't be held
+    // before it decides whether to wait, and only a process on its console can read it, which the
+    // tool would count. Nobody but the tool may be
+    // on its console while it decides, as under Explorer: this suite attaches only after a pause
+    // in which a tool that does not wait has ended. Where it attached before the prompt came, and
+    // the tool then ended without asking, the tool may have counted this suite on its console:
+    // the drop is made again, after a pause twice as long.
     for (auto pause = 3s;; pause *= 2) {
         if (c.map_exists)
             make_map();
-        const bool waits = c.output == Output::stdout_pipe_that_waits ||
-                           c.output == Output::stderr_pipe_that_waits;
-        Pipe pipe(waits ? 1 : 0);
+        Pipe pipe;
         std::optional<Started> started;
         if (c.through == Through::the_shell) {
             started.emplace(c.drop_a_map ? L"\"" + map_.wstring() + L"\"" : L"", dir_, c.show);
@@ -496,34 +632,12 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
             STARTUPINFOW startup{};
             startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
             startup.wShowWindow = c.show;
-            // wine gives a standard handle left null the new console's, as a drop has it.
-            (c.output == Output::stderr_pipe_that_waits ? startup.hStdError : startup.hStdOutput) =
-                pipe.writer();
+            startup.hStdOutput = pipe.writer();
             started.emplace(command_line(c.drop_a_map), dir_, CREATE_NEW_CONSOLE, startup);
         }
         const Started& process = *started;
         ASSERT_TRUE(process.started());
         pipe.close_writer();
-
-        if (c.key_before_the_prompt) {
-            // The tool writes its message at once. Once its first byte is in the pipe, which
-            // holds one, the tool is at its message and held there, before it decides whether to
-            // wait: a key comes then, from this suite attached for that moment alone, and only
-            // then is the rest read.
-            const auto give_up = std::chrono::steady_clock::now() + 60s;
-            while (pipe.waiting() == 0)
-                ASSERT_TRUE(std::chrono::steady_clock::now() < give_up &&
-                            !process.ended_within(10ms))
-                    << "the tool never wrote its message" << process.state();
-            ASSERT_EQ(pipe.first_byte(), c.piped.substr(0, 1));
-            ASSERT_FALSE(process.ended_within(0ms))
-                << "the pipe did not hold the tool at its message";
-            ASSERT_NE(::AttachConsole(process.id()), 0) << "no console to press a key on";
-            send_input({space_bar(true), space_bar(false)});
-            ::FreeConsole();
-        }
-        if (c.output != Output::stdout_pipe)
-            pipe.start_reading();
 
         ASSERT_FALSE(process.ended_within(pause))
             << "it ended without waiting for a key" << process.state();
@@ -533,13 +647,15 @@ TEST_P(DroppedOntoIt, WaitsForAKeyThenEndsWithItsStatus)
             continue;
         ASSERT_NE(shown.text.find(prompt), std::wstring::npos)
             << "no line asks for a key" << process.state();
-        check_the_rest(c, process, pipe, shown);
+        std::optional<Console> console(std::in_place);
+        ASSERT_TRUE(console->open()) << "the tool's console can't be opened";
+        check_the_rest(c, process, pipe, shown, console);
         return;
     }
 }
 
 void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pipe& pipe,
-                                   const Screen& shown)
+                                   const Screen& shown, std::optional<Console>& console)
 {
     std::vector<std::wstring> lines = c.shown;
     for (std::wstring& line : lines)
@@ -556,29 +672,38 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
 
     // A key let go comes first. Once it is gone, read or cleared away as the tool asked, the tool
     // reads whatever comes next.
-    send_input({space_bar(false)});
+    ASSERT_TRUE(console->send({space_bar(false)})) << "a key's release never reached its console";
     const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (pending_input() != 0)
+    while (console->pending() != 0)
         ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
-            << "it never read its input" << process.state();
+            << "it ended, or stopped reading, before a key let go at the prompt: it took a key "
+               "from before the prompt, or never read its input"
+            << process.state();
 
     if (c.then == Then::ctrl_c) {
         // Ctrl+C reaches every process on the console, this suite too, which handles it then.
         ::SetConsoleCtrlHandler(let_ctrl_c_go, TRUE);
         ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     } else {
-        // Reading the window, clicking into it, a key let go that was pressed before, then a key:
-        // only the last ends the wait, so nothing is left unread when the tool has ended.
+        // Reading the window, clicking into it, a key let go that was pressed before, the case's
+        // keys alone, then its answer: only the last ends the wait, so nothing is left unread
+        // when the tool has ended.
         std::vector<INPUT_RECORD> records = click_into_the_window();
         records.push_back(space_bar(false));
-        records.push_back(space_bar(true));
-        send_input(records);
+        for (const Key& key : c.alone) {
+            records.push_back(key_event(key, true));
+            records.push_back(key_event(key, false));
+        }
+        records.push_back(key_event(c.answer, true));
+        ASSERT_TRUE(console->send(records)) << "the keys never reached its console";
     }
     const bool ended = process.ended_within(60s);
-    const DWORD unread = pending_input();
+    const DWORD unread = console->pending();
+    console.reset();
     ::FreeConsole();
     ASSERT_TRUE(ended) << (c.then == Then::ctrl_c ? "Ctrl+C" : "a key") << " did not end it";
-    EXPECT_EQ(unread, 0u) << "it ended before its key: at a click, the focus or a key's release";
+    EXPECT_EQ(unread, 0u)
+        << "it ended before its key: at a click, the focus, a key's release or a key alone";
     EXPECT_EQ(process.status(), c.status);
     if (c.through == Through::create_process) {
         EXPECT_EQ(pipe.text(), with_map(c.piped, utf8(map_)));
@@ -587,6 +712,8 @@ void DroppedOntoIt::check_the_rest(const DropCase& c, const Started& process, Pi
 }
 
 INSTANTIATE_TEST_SUITE_P(Explorer, DroppedOntoIt, ::testing::ValuesIn(drop_cases),
+                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, DroppedOntoIt, ::testing::ValuesIn(key_cases),
                          [](const auto& test) { return test.param.name; });
 
 // The ways a parent named explorer.exe may start the tool in which it must end at once: nobody
@@ -616,7 +743,8 @@ const UnseenCase unseen_cases[] = {
     {"no_window_missing_map_ends", Start::no_window, false, -1},
     {"started_hidden_stamps_and_ends", Start::hidden, true, 0},
     {"started_hidden_missing_map_ends", Start::hidden, false, -1},
-    // A shortcut or a script's launcher set to run hidden: the shell's start, with no pipes.
+    // A launcher or a script that starts it hidden through the shell, with no pipes. (A shortcut
+    // can't: it runs a program normal, maximized or minimized.)
     {"hidden_by_the_shell_stamps_and_ends", Start::hidden_by_the_shell, true, 0},
     {"hidden_by_the_shell_missing_map_ends", Start::hidden_by_the_shell, false, -1},
     {"pipes_for_all_three_streams", Start::pipes_for_all_three, true, 0},
@@ -633,42 +761,29 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     const std::string message = c.map_exists ? upgraded : "Can't open " + utf8(map_) + "\r\n";
 
     ::FreeConsole();
-    Pipe out;
-    Pipe err;
+    // Its output in pipes that hold one byte, read here, so that the tool is held at its message
+    // before it decides whether to wait.
+    Pipe out(1);
+    Pipe err(1);
+    Pipe& message_pipe = c.map_exists ? out : err;
     HANDLE input = nullptr;
     HANDLE input_writer = nullptr;
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     STARTUPINFOW startup{};
     DWORD flags = CREATE_NEW_CONSOLE;
-    // Its output in pipes, read here; its input the console, unless the case says otherwise.
     if (c.start != Start::sharing_explorers_console) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = out.writer();
         startup.hStdError = err.writer();
     }
-    // A key pressed and let go on this suite's own console, which a tool that asked for a key
-    // would take or clear, and which stays there for the suite to count once the tool has ended.
-    const bool keys_here = c.start == Start::no_window || c.start == Start::hidden ||
-                           c.start == Start::sharing_explorers_console;
-    if (keys_here) {
-        ASSERT_NE(::AllocConsole(), 0);
-        send_input({space_bar(true), space_bar(false)});
-    }
     switch (c.start) {
     case Start::no_window:
+        // Its input left null: wine gives it its console's, as a start that redirects nothing has.
+        flags = CREATE_NO_WINDOW;
+        break;
     case Start::hidden:
-        // Its input is this suite's console, whose queue it would read as its own.
-        input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                              nullptr);
-        ASSERT_NE(input, INVALID_HANDLE_VALUE);
-        startup.hStdInput = input;
-        if (c.start == Start::no_window) {
-            flags = CREATE_NO_WINDOW;
-        } else {
-            startup.dwFlags |= STARTF_USESHOWWINDOW;
-            startup.wShowWindow = SW_HIDE;
-        }
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
         break;
     case Start::pipes_for_all_three:
         // A pipe that nothing is ever written into.
@@ -679,6 +794,7 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
         break;
     case Start::sharing_explorers_console:
         // This suite's own console, which the tool shares, its standard streams included.
+        ASSERT_NE(::AllocConsole(), 0);
         flags = 0;
         break;
     }
@@ -694,25 +810,50 @@ TEST_P(StartedByExplorer, NeverWaitsWhereNoKeyCanCome)
     ASSERT_TRUE(process.started());
     out.close_writer();
     err.close_writer();
+
+    // The console the tool really has, held by this suite: its own, taken hold of while the tool
+    // is at its message, or the one it shares with this suite. A key is pressed and let go there,
+    // which a tool that asked for a key would take or clear, whatever console it read; and a
+    // prompt would show there. The shell's start gives no pipes to hold the tool at its message:
+    // it is seen only to end.
+    std::optional<Console> console;
+    if (c.start == Start::sharing_explorers_console) {
+        console.emplace();
+    } else if (c.start != Start::hidden_by_the_shell) {
+        const auto give_up = std::chrono::steady_clock::now() + 60s;
+        while (message_pipe.waiting() == 0)
+            ASSERT_TRUE(std::chrono::steady_clock::now() < give_up && !process.ended_within(10ms))
+                << "the tool never wrote its message" << process.state();
+        std::string why;
+        console = hold_console_of(process, why);
+        ASSERT_TRUE(console) << "no console of the tool's to hold: " << why << process.state();
+    }
+    if (console) {
+        ASSERT_TRUE(console->send({space_bar(true), space_bar(false)}))
+            << "the key never reached the tool's console";
+    }
     err.start_reading();
     out.start_reading();
 
     const bool ended = process.ended_within(60s);
-    const std::wstring shown =
-        c.start == Start::sharing_explorers_console ? screen_text().text : std::wstring();
-    const DWORD unread = keys_here ? pending_input() : 0;
+    const bool held = console.has_value();
+    const std::wstring shown = held ? console->screen().text : std::wstring();
+    const DWORD unread = held ? console->pending() : 0;
+    // Let go of the tool's console: held, it lives on after the tool, and under wine so does its
+    // host, with copies of the tool's standard handles that keep the pipes from ending.
+    console.reset();
     ::FreeConsole();
     ASSERT_TRUE(ended) << "it waits where no key can come";
     EXPECT_EQ(process.status(), c.status);
     EXPECT_EQ(stamped(), c.map_exists);
-    if (keys_here) {
-        EXPECT_EQ(unread, 2u) << "it read or cleared the console's input: it waited for a key";
+    if (held) {
+        EXPECT_EQ(unread, 2u) << "it read or cleared its console's input: it waited for a key";
+        EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
     }
     if (c.start == Start::sharing_explorers_console) {
-        EXPECT_EQ(shown.find(prompt), std::wstring::npos) << "it asked for a key";
         EXPECT_NE(shown.find(L"Can't open " + map_.wstring()), std::wstring::npos) << "no message";
     } else if (c.start != Start::hidden_by_the_shell) {
-        EXPECT_EQ((c.map_exists ? out : err).text(), message);
+        EXPECT_EQ(message_pipe.text(), message);
         EXPECT_EQ((c.map_exists ? err : out).text(), "") << "a message on the wrong stream";
     }
 }
